@@ -1,0 +1,21 @@
+#include "generator.h"
+
+namespace appgen {
+
+Generator::Generator(console::ConsoleHost& host) : Screen(host), Cursor(Screen) {}
+
+void Generator::Run() {
+  Screen.InitConsole();
+  Cursor.Initialise();
+  UpperOnly = 0;
+  QuitRequested = 0;
+  RunKindMenu();
+  Screen.EndProgram(0);
+}
+
+void RunAppgen(console::ConsoleHost& host) {
+  Generator generator(host);
+  generator.Run();
+}
+
+}  // namespace appgen

@@ -1,0 +1,86 @@
+// The one way out of the console model: everything it shows, hears, sounds or stores
+// goes through a ConsoleHost. The terminal host and the scripted test host implement it.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "screen.h"
+
+namespace console {
+
+// A key as the PC keyboard delivers it: an ordinary key has its character code and
+// scan 0 is not looked at; an extended key has code 0 and its scan code.
+// The break request's own key has both codes 0.
+struct HostKey {
+  std::uint8_t code = 0;
+  std::uint8_t scan = 0;
+  friend bool operator==(const HostKey&, const HostKey&) = default;
+};
+constexpr HostKey kBreakKey{0, 0};
+constexpr bool IsBreakKey(HostKey key) { return key.code == 0 && key.scan == 0; }
+
+struct CursorPosition {
+  int col = 1;
+  int row = 1;
+  friend bool operator==(const CursorPosition&, const CursorPosition&) = default;
+};
+
+// Host file errors are POSIX errno values; 0 is success.
+using HostError = int;
+using HostFileHandle = int;
+
+class ConsoleHost {
+ public:
+  virtual ~ConsoleHost() = default;
+
+  // --- Start-up facts -------------------------------------------------------
+  virtual std::uint8_t VideoMode() = 0;              // 7 is the monochrome text mode
+  virtual Attribute AttributeUnderCursor() = 0;      // of the cell under the cursor at start
+  virtual CursorPosition CursorAtStart() = 0;
+
+  // --- Display --------------------------------------------------------------
+  // Bring the display up to date with the page and the cursor. Called at the points
+  // where the program waits (ReadKey, Delay) and when it ends.
+  virtual void Present(const ScreenImage& page, CursorPosition cursor) = 0;
+  virtual std::uint16_t ReadCursorShape() = 0;
+  virtual void SetCursorShape(std::uint16_t shape) = 0;
+
+  // --- Keys and the break request -------------------------------------------
+  // From now on a break request stores true into *flag (one indivisible store) and
+  // queues kBreakKey. Called once by InitConsole.
+  virtual void CatchBreakRequests(std::atomic<bool>* flag) = 0;
+  // Blocks until a key is queued and returns the oldest.
+  virtual HostKey WaitKey() = 0;
+  virtual void DiscardQueuedKeys() = 0;
+
+  // --- Speaker --------------------------------------------------------------
+  virtual void StartTone(double hz) = 0;   // a tone already sounding changes pitch
+  virtual void StopTone() = 0;
+  virtual void Bell() = 0;                 // character 7
+  virtual void Sleep(std::uint16_t ms) = 0;
+
+  // --- Files ----------------------------------------------------------------
+  // A new output file that takes the place of any file of that name only when
+  // committed; until then an earlier file of that name stays as it was.
+  virtual HostError CreateOutputFile(std::string_view name, HostFileHandle& file) = 0;
+  // Hands bytes over in one write; `written` may come back short of bytes.size().
+  virtual HostError WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes,
+                                    std::size_t& written) = 0;
+  // Flushes to disk, closes and puts the file in place of its target.
+  virtual HostError CommitOutputFile(HostFileHandle file) = 0;
+  // Closes and removes a file that is not to be committed.
+  virtual void DiscardOutputFile(HostFileHandle file) = 0;
+
+  // --- Process --------------------------------------------------------------
+  // Shows what is pending and gives the terminal (and the break request) back.
+  // After this only WriteStandardOutput and EndProcess are called.
+  virtual void Release() = 0;
+  virtual void WriteStandardOutput(std::string_view bytes) = 0;
+  [[noreturn]] virtual void EndProcess(int exitCode) = 0;
+};
+
+}  // namespace console

@@ -1,0 +1,44 @@
+// The cursor shape found at start, four named cursor modes, and the exit procedure
+// that gives the user back the cursor the program found.
+#pragma once
+
+#include <cstdint>
+
+#include "console.h"
+
+namespace console {
+
+// High byte: start scan line (bits 0-4) and the hide bit (bit 5); low byte: end scan line.
+using CursorShape = std::uint16_t;
+using CursorMode = std::uint8_t;
+
+constexpr CursorMode kCursorUnderline = 0;
+constexpr CursorMode kCursorBlock = 1;
+constexpr CursorMode kCursorHidden = 2;
+constexpr CursorMode kCursorStartShape = 3;
+
+constexpr CursorShape kColourUnderlineShape = 0x0607;
+constexpr CursorShape kMonochromeUnderlineShape = 0x0C0D;
+constexpr CursorShape kHiddenShape = 0x2000;
+constexpr std::uint8_t kMonochromeVideoMode = 7;
+
+class CursorShapeControl {
+ public:
+  explicit CursorShapeControl(Console& console);
+
+  // Module initialisation: registers RestoreCursorAtExit, then records the start shape.
+  void Initialise();
+
+  bool IsMonochrome();
+  void GetCursorShape(CursorShape& shape);
+  void SetCursorShape(CursorShape shape);
+  void SetCursorMode(CursorMode mode);
+  void RestoreCursorAtExit();
+
+  CursorShape StartupCursorShape = 0;
+
+ private:
+  Console& console_;
+};
+
+}  // namespace console
