@@ -1,14 +1,12 @@
 #include "widescroll.h"
 
-#include "console.h"
+#include "scroller.h"
 
 namespace widescroll {
 
-// Placeholder until the scroller lands.
 void RunWidescroll(console::ConsoleHost& host) {
-  console::Console screen(host);
-  screen.InitConsole();
-  screen.EndProgram(0);
+  Scroller scroller(host);
+  scroller.Run();
 }
 
 }  // namespace widescroll
