@@ -1,14 +1,46 @@
+#include <variant>
+
+#include "form_catalogue.h"
 #include "generator.h"
 
 namespace appgen {
+namespace {
 
-// Placeholder until the form catalogue lands: names the file, then walks one field.
+constexpr std::uint8_t kSeparatorColour = 8;  // dark grey, like the picture's separators
+constexpr std::uint8_t kBlack = 0;
+
+void EditField(Generator& generator, const TextFieldSpec& field) {
+  // Only the abbreviation is forced to capitals: it becomes the file name's prefix.
+  if (field.capitalsOnly) generator.UpperOnly = 1;
+  generator.EditTextField(field.startCol, field.maxLen, field.nextCol, field.nextRow);
+  if (field.capitalsOnly) generator.UpperOnly = 0;
+}
+
+void EditField(Generator& generator, const PhoneFieldSpec& field) {
+  generator.EditPhoneField(field.startCol, field.nextCol, field.nextRow);
+}
+
+void WriteVoiceSeparators(console::Console& screen) {
+  screen.GotoXY(kVoiceSeparatorsCol, kVoiceSeparatorsRow);
+  screen.SetColors(kSeparatorColour, kBlack);
+  screen.WriteText(kVoiceSeparators);
+}
+
+}  // namespace
+
 void Generator::RunForm(ApplicationKind kind) {
-  static constexpr const char* kBaseNames[kKindCount] = {"ANSi.APP", "VGA.APP",  "RiP.APP", "CoDER.app",
-                                                         "MoD.APP",  "CoUR.APP", "DiST.APP"};
-  ApplicationFileName = kBaseNames[static_cast<int>(kind)];
+  const FormDefinition& form = FormOf(kind);
+  ApplicationFileName = form.baseFileName;
   Screen.ClearScreen();
-  for (;;) EditTextField(11, 21, 1, 5);
+  console::DrawCrunchedImage(form.picture.bytes, Screen.VisiblePage, form.picture.length);
+  if (form.writesVoiceSeparators) WriteVoiceSeparators(Screen);
+  // The form keeps no values of its own: each pass edits whatever the screen shows.
+  for (;;) {
+    Screen.GotoXY(kFirstFieldCol, kFirstFieldRow);
+    for (const FieldSpec& step : form.fieldSequence) {
+      std::visit([this](const auto& field) { EditField(*this, field); }, step);
+    }
+  }
 }
 
 }  // namespace appgen

@@ -1,0 +1,62 @@
+// The seven application forms as constant data: each kind's picture, file base name
+// and the order in which its fields are edited.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <variant>
+
+#include "crunched_image.h"
+#include "generator.h"
+
+namespace appgen {
+
+// The arguments of EditTextField, and whether the field takes capitals only.
+struct TextFieldSpec {
+  std::int16_t startCol = 0;
+  std::int16_t maxLen = 0;
+  std::int16_t nextCol = 0;
+  std::int16_t nextRow = 0;
+  bool capitalsOnly = false;
+};
+
+// The arguments of EditPhoneField; the field always spans kPhoneFieldCells cells.
+struct PhoneFieldSpec {
+  std::int16_t startCol = 0;
+  std::int16_t nextCol = 0;
+  std::int16_t nextRow = 0;
+};
+
+constexpr std::int16_t kPhoneFieldCells = 12;
+constexpr std::int16_t kFirstSeparatorOffset = 3;
+constexpr std::int16_t kSecondSeparatorOffset = 7;
+
+// Neither spec holds a row: a field is edited on the row the previous one left the cursor on.
+using FieldSpec = std::variant<TextFieldSpec, PhoneFieldSpec>;
+
+struct FormDefinition {
+  ApplicationKind kind;
+  std::int16_t menuRow;
+  const console::CrunchedImage& picture;
+  std::string_view baseFileName;
+  bool writesVoiceSeparators;
+  std::span<const FieldSpec> fieldSequence;
+};
+
+// Where every walk over a form's fields starts.
+constexpr std::uint8_t kFirstFieldCol = 11;
+constexpr std::uint8_t kFirstFieldRow = 4;
+
+// The "Voice #" separators that RunForm writes over pictures that leave them out.
+constexpr std::uint8_t kVoiceSeparatorsCol = 15;
+constexpr std::uint8_t kVoiceSeparatorsRow = 8;
+constexpr std::string_view kVoiceSeparators = "\x2E\xF9\xF9\xF9\x2E";  // ".∙∙∙."
+
+// Indexed by ApplicationKind.
+extern const std::array<FormDefinition, kKindCount> FormCatalogue;
+
+inline const FormDefinition& FormOf(ApplicationKind kind) { return FormCatalogue[static_cast<std::size_t>(kind)]; }
+
+}  // namespace appgen
