@@ -1,14 +1,22 @@
-// Output files on the real file system, for the terminal host.
+// Output files on the real file system, for the terminal host. A file is written under
+// a temporary name beside its target and renamed over the target only once it is
+// complete and on disk, so a failed save never costs the earlier file of that name.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "console_host.h"
 
 namespace console::terminal {
+
+// The UTF-8 name in the current directory for a CP437 file name: every character
+// becomes its PC glyph, except "/" and NUL, which become "_", so the name is never a path.
+std::string HostFileName(std::string_view cp437Name);
 
 class PosixFileSystem {
  public:
@@ -17,6 +25,15 @@ class PosixFileSystem {
   HostError Write(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written);
   HostError Commit(HostFileHandle file);
   void Discard(HostFileHandle file);
+
+ private:
+  struct PendingFile {
+    std::string temporaryName;
+    std::string targetName;
+  };
+
+  std::map<HostFileHandle, PendingFile> pending_;
+  unsigned temporaryCount_ = 0;
 };
 
 }  // namespace console::terminal

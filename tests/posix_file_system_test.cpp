@@ -1,0 +1,248 @@
+// Output files on the real file system, in a temporary directory: directly through
+// PosixFileSystem, and end to end by saving an application on a host that uses it.
+#include "posix_file_system.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "generator.h"
+#include "scripted_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using console::terminal::HostFileName;
+using console::terminal::PosixFileSystem;
+using testing_support::ScriptedHost;
+
+constexpr char kTarget[] = "AB-ANSi.APP";
+constexpr char kEarlier[] = "the earlier application\r\n";
+constexpr std::uintmax_t kSavedFileSize = 25 * 81 + 62;
+constexpr mode_t kTestUmask = 022;
+constexpr auto kChildTimeLimit = std::chrono::seconds(20);
+constexpr auto kChildPollInterval = std::chrono::milliseconds(10);
+
+// The scripted host with its files on the real file system.
+class RealFilesHost : public ScriptedHost {
+ public:
+  console::HostError CreateOutputFile(std::string_view name, console::HostFileHandle& file) override {
+    return fileSystem_.Create(name, file);
+  }
+  console::HostError WriteOutputFile(console::HostFileHandle file, std::span<const std::uint8_t> bytes,
+                                     std::size_t& written) override {
+    return fileSystem_.Write(file, bytes, written);
+  }
+  console::HostError CommitOutputFile(console::HostFileHandle file) override { return fileSystem_.Commit(file); }
+  void DiscardOutputFile(console::HostFileHandle file) override { fileSystem_.Discard(file); }
+
+ private:
+  PosixFileSystem fileSystem_;
+};
+
+struct SaveResult {
+  int exitCode;
+  std::string report;
+};
+
+// Saves a screen of `fill` characters with the given abbreviation into the current directory.
+SaveResult SaveApplication(std::uint8_t fill, std::uint8_t first = 'A', std::uint8_t second = 'B') {
+  RealFilesHost host;
+  appgen::Generator generator{host};
+  generator.Screen.InitConsole();
+  generator.Cursor.Initialise();
+  generator.ApplicationFileName = "ANSi.APP";
+  for (int row = 1; row <= console::kRows; ++row)
+    for (int col = 1; col <= console::kColumns; ++col)
+      console::PutCell(generator.Screen.VisiblePage, col, row, console::Cell{fill, 7});
+  console::PutCell(generator.Screen.VisiblePage, 26, 5, console::Cell{first, 7});
+  console::PutCell(generator.Screen.VisiblePage, 27, 5, console::Cell{second, 7});
+  const int exitCode = ScriptedHost::Run([&] { generator.SaveApplication(); });
+  return {exitCode, host.standardOutput};
+}
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "posix_file_system_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    previousDirectory_ = fs::current_path();
+    fs::current_path(directory_);
+    previousUmask_ = ::umask(kTestUmask);
+  }
+  void TearDown() override {
+    ::umask(previousUmask_);
+    fs::current_path(previousDirectory_);
+    fs::remove_all(directory_);
+  }
+
+  static std::vector<std::string> Entries() {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::string Contents(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void WriteFile(const std::string& name, std::string_view contents) {
+    std::ofstream(name, std::ios::binary) << contents;
+  }
+
+ private:
+  fs::path directory_;
+  fs::path previousDirectory_;
+  mode_t previousUmask_ = 0;
+};
+
+TEST(HostFileNameTest, IsUtf8AndNeverAPath) {
+  struct Case {
+    std::string cp437;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"AB-CoDER.app", "AB-CoDER.app"},
+      {"\xF9\xF9-ANSi.APP", "\u2219\u2219-ANSi.APP"},
+      {"A/-ANSi.APP", "A_-ANSi.APP"},
+      {"//-ANSi.APP", "__-ANSi.APP"},
+      {std::string("\0B-ANSi.APP", 11), "_B-ANSi.APP"},
+      {"\x0D\x7F-ANSi.APP", "\u266A\u2302-ANSi.APP"},
+      {"\x84\xDB-VGA.APP", "\u00E4\u2588-VGA.APP"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HostFileName(c.cp437), c.host);
+}
+
+TEST_F(PosixFileSystemTest, TheFileAppearsOnlyWhenCommitted) {
+  PosixFileSystem files;
+  console::HostFileHandle file = -1;
+  ASSERT_EQ(files.Create(kTarget, file), 0);
+  const std::string bytes = "line\r\n\xF9\x1A";
+  std::size_t written = 0;
+  ASSERT_EQ(files.Write(file, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, written), 0);
+  EXPECT_EQ(written, bytes.size());
+  const std::vector<std::string> whileWriting = Entries();
+  ASSERT_EQ(whileWriting.size(), 1u);
+  EXPECT_NE(whileWriting[0], kTarget);
+  ASSERT_EQ(files.Commit(file), 0);
+  EXPECT_EQ(Entries(), std::vector<std::string>{kTarget});
+  EXPECT_EQ(Contents(kTarget), bytes);
+  EXPECT_EQ(fs::status(kTarget).permissions(), fs::perms(0666 & ~kTestUmask));
+}
+
+TEST_F(PosixFileSystemTest, DiscardRemovesTheNewFileAndKeepsTheEarlierOne) {
+  WriteFile(kTarget, kEarlier);
+  PosixFileSystem files;
+  console::HostFileHandle file = -1;
+  ASSERT_EQ(files.Create(kTarget, file), 0);
+  std::size_t written = 0;
+  const std::uint8_t bytes[] = {'n', 'e', 'w'};
+  ASSERT_EQ(files.Write(file, bytes, written), 0);
+  files.Discard(file);
+  EXPECT_EQ(Entries(), std::vector<std::string>{kTarget});
+  EXPECT_EQ(Contents(kTarget), kEarlier);
+}
+
+TEST_F(PosixFileSystemTest, SavingTwiceReplacesTheFile) {
+  ASSERT_EQ(SaveApplication('x').exitCode, 0);
+  ASSERT_EQ(SaveApplication('y').exitCode, 0);
+  EXPECT_EQ(Entries(), std::vector<std::string>{kTarget});
+  const std::string saved = Contents(kTarget);
+  ASSERT_EQ(saved.size(), kSavedFileSize);
+  EXPECT_EQ(saved.substr(0, 81), std::string(79, 'y') + "\r\n");
+}
+
+TEST_F(PosixFileSystemTest, TheAbbreviationNamesAFileInTheCurrentDirectory) {
+  struct Case {
+    std::uint8_t first, second;
+    std::string name;
+  };
+  const Case cases[] = {{'A', '/', "A_-ANSi.APP"}, {249, 249, "\u2219\u2219-ANSi.APP"}, {'.', '.', "..-ANSi.APP"}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(SaveApplication('x', c.first, c.second).exitCode, 0) << c.name;
+    EXPECT_EQ(fs::file_size(c.name), kSavedFileSize) << c.name;
+    fs::remove(c.name);
+  }
+  EXPECT_TRUE(Entries().empty());
+}
+
+// A read-only file is refused by its permission bits, so this holds when run as root too.
+TEST_F(PosixFileSystemTest, AReadOnlyTargetOrADirectoryGives5AndStaysAsItIs) {
+  WriteFile(kTarget, kEarlier);
+  fs::permissions(kTarget, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  SaveResult readOnly = SaveApplication('x');
+  EXPECT_EQ(readOnly.exitCode, 5);
+  EXPECT_EQ(readOnly.report, "Runtime error 005 at 0001:0042.\r\n");
+  EXPECT_EQ(Contents(kTarget), kEarlier);
+  EXPECT_EQ(Entries(), std::vector<std::string>{kTarget});
+
+  fs::remove(kTarget);
+  fs::create_directory(kTarget);
+  SaveResult directory = SaveApplication('x');
+  EXPECT_EQ(directory.exitCode, 5);
+  EXPECT_EQ(directory.report, "Runtime error 005 at 0001:0042.\r\n");
+  EXPECT_TRUE(fs::is_directory(kTarget));
+  EXPECT_EQ(Entries(), std::vector<std::string>{kTarget});
+}
+
+TEST_F(PosixFileSystemTest, ASymbolicLinkAtTheTargetIsReplacedNotFollowed) {
+  WriteFile("elsewhere", kEarlier);
+  fs::create_symlink("elsewhere", kTarget);
+  ASSERT_EQ(SaveApplication('x').exitCode, 0);
+  EXPECT_FALSE(fs::is_symlink(kTarget));
+  EXPECT_EQ(fs::file_size(kTarget), kSavedFileSize);
+  EXPECT_EQ(Contents("elsewhere"), kEarlier);
+}
+
+// Runs the save in a child with a file-size limit, so this process keeps its own limits.
+int SaveWithFileSizeLimit(rlim_t limit) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit fileSize{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(1);
+    ::_exit(SaveApplication('x').exitCode);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kChildTimeLimit;
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(kChildPollInterval);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(PosixFileSystemTest, AFullDiskGives101AndKeepsTheEarlierFile) {
+  struct Case {
+    const char* what;
+    rlim_t limit;
+  };
+  const Case cases[] = {
+      {"full while the 25 lines are written", 1000},
+      {"full only when the signature line is written at close", 2040},
+  };
+  for (const Case& c : cases) {
+    WriteFile(kTarget, kEarlier);
+    EXPECT_EQ(SaveWithFileSizeLimit(c.limit), 101) << c.what;
+    EXPECT_EQ(Contents(kTarget), kEarlier) << c.what;
+    EXPECT_EQ(Entries(), std::vector<std::string>{kTarget}) << c.what << ": a partial file was left";
+  }
+}
+
+}  // namespace
