@@ -61,9 +61,11 @@ struct Generated {
 
 void RequireSize(const Request& request, const picture_tools::ArtPicture& picture, int width, int minHeight) {
   if (picture.width == width && picture.height >= minHeight && picture.height <= console::kRows) return;
+  const std::string rows = minHeight == console::kRows ? std::to_string(minHeight)
+                                                       : std::to_string(minHeight) + " to " + std::to_string(console::kRows);
   throw ConversionError(request.input + ": mode " + request.mode + " needs a picture " + std::to_string(width) +
-                        " columns wide and " + std::to_string(minHeight) + " to " + std::to_string(console::kRows) +
-                        " rows high, not " + std::to_string(picture.width) + " x " + std::to_string(picture.height));
+                        " columns wide and " + rows + " rows high, not " + std::to_string(picture.width) + " x " +
+                        std::to_string(picture.height));
 }
 
 std::string ByteList(const std::vector<std::uint8_t>& bytes, const std::string& indent) {
