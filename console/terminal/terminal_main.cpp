@@ -1,13 +1,39 @@
 #include "terminal_main.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+
+#include "terminal_host.h"
 
 namespace console::terminal {
 
-// Placeholder until the terminal host lands.
-int RunOnTerminal(const char* programName, Program) {
-  std::fprintf(stderr, "%s: the terminal host is not built yet\n", programName);
-  return 1;
+namespace {
+
+constexpr const char* kTerminalPath = "/dev/tty";
+
+}  // namespace
+
+int RunOnTerminal(const char* programName, Program program) {
+  // The controlling terminal, not standard output, which stays free for the
+  // run-time error report.
+  const int tty = open(kTerminalPath, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) {
+    std::fprintf(stderr, "%s: cannot open the terminal %s: %s; run %s in a terminal\n", programName, kTerminalPath,
+                 std::strerror(errno), programName);
+    return 1;
+  }
+  TerminalHost host(tty, std::getenv("TERM"), std::getenv("COLORTERM"));
+  if (const int error = host.Start()) {
+    std::fprintf(stderr, "%s: cannot set up the terminal %s: %s\n", programName, kTerminalPath, std::strerror(error));
+    return 1;
+  }
+  program(host);
+  host.Release();
+  return 0;
 }
 
 }  // namespace console::terminal

@@ -1,0 +1,44 @@
+// The escape sequences the terminal host sends, each named after what it does.
+#pragma once
+
+#include <string_view>
+
+namespace console::terminal::sequences {
+
+constexpr std::string_view kControlSequenceIntroducer = "\x1b[";
+constexpr std::string_view kBell = "\a";
+constexpr std::string_view kCarriageReturn = "\r";
+// With output processing off a line feed only moves down, keeping the column.
+constexpr std::string_view kLineFeed = "\n";
+
+constexpr std::string_view kResetColours = "\x1b[0m";
+constexpr std::string_view kCursorHome = "\x1b[H";
+constexpr std::string_view kEraseScreen = "\x1b[2J";
+
+// Autowrap off keeps column 80 of row 25 from scrolling the terminal.
+constexpr std::string_view kAutowrapOff = "\x1b[?7l";
+constexpr std::string_view kAutowrapOn = "\x1b[?7h";
+
+// xterm sends Alt as an 8-bit character unless mode 1036 asks for an Esc prefix;
+// XTSAVE and XTRESTORE keep the user's own setting.
+constexpr std::string_view kSaveAndSetEscapeOnAlt = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view kRestoreEscapeOnAlt = "\x1b[?1036r";
+
+// The kitty keyboard query, followed by a device attributes query that every
+// terminal answers: a kitty reply arriving before the attributes means support.
+constexpr std::string_view kKittyKeyboardQuery = "\x1b[?u";
+constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+constexpr std::string_view kKittyPushDisambiguate = "\x1b[>1u";
+constexpr std::string_view kKittyPop = "\x1b[<u";
+
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kDefaultCursorShape = "\x1b[0 q";
+constexpr std::string_view kBlockCursorShape = "\x1b[2 q";
+constexpr std::string_view kUnderlineCursorShape = "\x1b[4 q";
+// The Linux console prints the q of DECSCUSR; it has its own cursor type control.
+constexpr std::string_view kLinuxDefaultCursor = "\x1b[?0c";
+constexpr std::string_view kLinuxUnderlineCursor = "\x1b[?2c";
+constexpr std::string_view kLinuxBlockCursor = "\x1b[?6c";
+
+}  // namespace console::terminal::sequences

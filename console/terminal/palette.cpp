@@ -1,0 +1,105 @@
+#include "palette.h"
+
+#include <array>
+#include <cstdint>
+
+#include "control_sequences.h"
+
+namespace console::terminal {
+
+namespace {
+
+struct Rgb {
+  std::uint8_t red, green, blue;
+};
+
+// The VGA text palette in PC colour order; brown is the VGA's own #AA5500.
+constexpr std::array<Rgb, 16> kVgaPalette = {{
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+}};
+
+// PC colour order (blue is 1, red 4) to ANSI order (red is 1, blue 4), low three bits.
+constexpr std::array<int, 8> kAnsiColourOf = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr int kBrightBit = 8;
+constexpr int kForegroundBase = 30;
+constexpr int kBrightForegroundBase = 90;
+constexpr int kBackgroundBase = 40;
+constexpr std::string_view kResetParameter = "0";
+constexpr std::string_view kBoldParameter = "1";
+constexpr std::string_view kNormalIntensityParameter = "22";
+constexpr std::string_view kBlinkParameter = "5";
+constexpr std::string_view kNoBlinkParameter = "25";
+constexpr std::string_view kTrueForeground = "38;2;";
+constexpr std::string_view kTrueBackground = "48;2;";
+
+void AddParameter(std::string& parameters, std::string_view parameter) {
+  if (!parameters.empty()) parameters += ';';
+  parameters += parameter;
+}
+
+std::string TrueColour(std::string_view prefix, int colour) {
+  const Rgb rgb = kVgaPalette[static_cast<std::size_t>(colour)];
+  return std::string(prefix) + std::to_string(rgb.red) + ';' + std::to_string(rgb.green) + ';' +
+         std::to_string(rgb.blue);
+}
+
+int AnsiColour(int colour) { return kAnsiColourOf[static_cast<std::size_t>(colour & 7)]; }
+
+void AddForeground(std::string& parameters, std::optional<int> from, int to, ColourScheme scheme) {
+  switch (scheme) {
+    case ColourScheme::TrueColour:
+      AddParameter(parameters, TrueColour(kTrueForeground, to));
+      return;
+    case ColourScheme::Standard16: {
+      const int base = (to & kBrightBit) ? kBrightForegroundBase : kForegroundBase;
+      AddParameter(parameters, std::to_string(base + AnsiColour(to)));
+      return;
+    }
+    case ColourScheme::Linux16: {
+      const bool bright = (to & kBrightBit) != 0;
+      const bool wasBright = from && ((*from & kBrightBit) != 0);
+      if (!from || bright != wasBright) {
+        if (bright) AddParameter(parameters, kBoldParameter);
+        else if (from) AddParameter(parameters, kNormalIntensityParameter);
+      }
+      if (!from || AnsiColour(*from) != AnsiColour(to))
+        AddParameter(parameters, std::to_string(kForegroundBase + AnsiColour(to)));
+      return;
+    }
+  }
+}
+
+void AddBackground(std::string& parameters, int to, ColourScheme scheme) {
+  if (scheme == ColourScheme::TrueColour) AddParameter(parameters, TrueColour(kTrueBackground, to));
+  else AddParameter(parameters, std::to_string(kBackgroundBase + AnsiColour(to)));
+}
+
+bool Contains(const char* text, std::string_view word) {
+  return text != nullptr && std::string_view(text).find(word) != std::string_view::npos;
+}
+
+}  // namespace
+
+ColourScheme ChooseColourScheme(const char* term, const char* colorterm) {
+  if (term != nullptr && std::string_view(term) == "linux") return ColourScheme::Linux16;
+  if (Contains(colorterm, "truecolor") || Contains(colorterm, "24bit")) return ColourScheme::TrueColour;
+  return ColourScheme::Standard16;
+}
+
+std::string AttributeChange(std::optional<Attribute> from, Attribute to, ColourScheme scheme) {
+  if (from == to) return {};
+  std::string parameters;
+  if (!from) AddParameter(parameters, kResetParameter);
+  const std::optional<int> fromForeground = from ? std::optional<int>(ForegroundOf(*from)) : std::nullopt;
+  if (!from || ForegroundOf(*from) != ForegroundOf(to)) AddForeground(parameters, fromForeground, ForegroundOf(to), scheme);
+  if (!from || BackgroundOf(*from) != BackgroundOf(to)) AddBackground(parameters, BackgroundOf(to), scheme);
+  if (BlinksIn(to) && (!from || !BlinksIn(*from))) AddParameter(parameters, kBlinkParameter);
+  if (!BlinksIn(to) && from && BlinksIn(*from)) AddParameter(parameters, kNoBlinkParameter);
+  return std::string(sequences::kControlSequenceIntroducer) + parameters + 'm';
+}
+
+}  // namespace console::terminal

@@ -1,0 +1,19 @@
+// What a terminal smaller than the 80 x 25 page shows instead of it.
+#pragma once
+
+#include <string>
+
+namespace console::terminal {
+
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
+bool HoldsPage(TerminalSize size);
+
+// Clears the terminal and shows, centred, the size needed and the size it has.
+std::string SizeNotice(TerminalSize size);
+
+}  // namespace console::terminal

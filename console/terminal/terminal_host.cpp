@@ -1,0 +1,369 @@
+#include "terminal_host.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string_view>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "control_sequences.h"
+
+namespace console::terminal {
+
+namespace {
+
+constexpr std::uint8_t kColourTextMode = 3;
+constexpr Attribute kLightGreyOnBlack = 7;
+// A terminal cannot report its cursor shape; the PC's colour underline stands for
+// whatever the terminal's own cursor is.
+constexpr std::uint16_t kStartShape = 0x0607;
+constexpr std::uint16_t kHideBit = 0x2000;
+constexpr int kStartLineShift = 8;
+constexpr int kStartLineMask = 0x1F;
+constexpr int kFirstUnderlineStartLine = 6;
+constexpr TerminalSize kAssumedSize{kColumns, kRows};
+constexpr std::size_t kReadChunk = 1024;
+// How long the way out waits for a device attributes reply still on its way, so
+// that it does not land on the shell's command line.
+constexpr Milliseconds kAttributesReplyWait = 100;
+constexpr int kStandardOutput = 1;
+
+Milliseconds Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<Milliseconds>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+std::optional<Milliseconds> Earliest(std::optional<Milliseconds> a, std::optional<Milliseconds> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
+}
+
+int PollTimeout(std::optional<Milliseconds> wake) {
+  if (!wake) return -1;  // nothing waits: block until something happens
+  return static_cast<int>(std::clamp<Milliseconds>(*wake - Now(), 0, INT_MAX));
+}
+
+bool WriteAllTo(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// The lines already on the terminal go up into its scrollback: line feeds on the
+// bottom row, as many as the terminal has rows.
+std::string PushIntoScrollback(int rows) {
+  std::string out(sequences::kResetColours);
+  out += std::string(sequences::kControlSequenceIntroducer) + std::to_string(rows) + 'H';
+  for (int row = 0; row < rows; ++row) out += sequences::kLineFeed;
+  out += sequences::kCursorHome;
+  return out;
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(int ttyFd, const char* term, const char* colorterm)
+    : tty_(ttyFd),
+      linuxConsole_(term != nullptr && std::string_view(term) == "linux"),
+      renderer_(ChooseColourScheme(term, colorterm)),
+      speaker_(ttyFd) {
+  cursorControl_ = DefaultCursor();
+}
+
+TerminalHost::~TerminalHost() {
+  Release();
+  close(tty_);
+}
+
+int TerminalHost::Start() {
+  if (const int error = signals_.Install()) return error;
+  if (const int error = raw_.Enter(tty_)) {
+    signals_.Uninstall();
+    return error;
+  }
+  size_ = ReadSize();
+  std::string out = PushIntoScrollback(size_.rows);
+  out += modes_.Switch("", sequences::kResetColours);
+  out += modes_.Switch("", DefaultCursor());
+  out += modes_.Switch(sequences::kAutowrapOff, sequences::kAutowrapOn);
+  out += modes_.Switch(sequences::kSaveAndSetEscapeOnAlt, sequences::kRestoreEscapeOnAlt);
+  out += sequences::kKittyKeyboardQuery;
+  out += sequences::kDeviceAttributesQuery;
+  ArmEmergencyRestore();
+  if (!WriteAll(out)) {
+    const int error = errno;
+    WriteAll(modes_.LeaveAll());
+    modes_.Clear();
+    raw_.Restore();
+    raw_.Forget();
+    signals_.Uninstall();
+    return error;
+  }
+  awaitingAttributes_ = true;
+  started_ = true;
+  return 0;
+}
+
+std::uint8_t TerminalHost::VideoMode() { return kColourTextMode; }
+Attribute TerminalHost::AttributeUnderCursor() { return kLightGreyOnBlack; }
+CursorPosition TerminalHost::CursorAtStart() { return CursorPosition{1, 1}; }
+
+// --- Display ---------------------------------------------------------------
+
+void TerminalHost::Present(const ScreenImage& page, CursorPosition cursor) {
+  page_ = page;
+  cursor_ = cursor;
+  hasPage_ = true;
+  Show();
+}
+
+// One write: the pending control bytes, then the page's changes or the size notice.
+void TerminalHost::Show() {
+  if (released_) return;
+  std::string out = std::move(pending_);
+  pending_.clear();
+  if (HoldsPage(size_)) {
+    if (noticeFor_) {
+      out += sequences::kResetColours;
+      out += sequences::kCursorHome;
+      out += sequences::kEraseScreen;
+      noticeFor_.reset();
+      renderer_.Invalidate();
+    }
+    if (hasPage_) out += renderer_.Render(page_, cursor_);
+  } else if (noticeFor_ != size_) {
+    out += SizeNotice(size_);
+    noticeFor_ = size_;
+    renderer_.Invalidate();
+  }
+  WriteAll(out);
+}
+
+std::uint16_t TerminalHost::ReadCursorShape() { return kStartShape; }
+
+void TerminalHost::SetCursorShape(std::uint16_t shape) {
+  std::string control = CursorControlFor(shape);
+  if (control == cursorControl_) return;
+  pending_ += control;
+  cursorControl_ = std::move(control);
+}
+
+// Hidden for the hide bit; the start shape is the terminal's own cursor; otherwise a
+// low start line is a block and a high one an underline.
+std::string TerminalHost::CursorControlFor(std::uint16_t shape) const {
+  if (shape & kHideBit) return std::string(sequences::kHideCursor);
+  if (shape == kStartShape) return DefaultCursor();
+  const bool underline = ((shape >> kStartLineShift) & kStartLineMask) >= kFirstUnderlineStartLine;
+  std::string control;
+  if (linuxConsole_) control = underline ? sequences::kLinuxUnderlineCursor : sequences::kLinuxBlockCursor;
+  else control = underline ? sequences::kUnderlineCursorShape : sequences::kBlockCursorShape;
+  return control + std::string(sequences::kShowCursor);
+}
+
+std::string TerminalHost::DefaultCursor() const {
+  const std::string_view shape = linuxConsole_ ? sequences::kLinuxDefaultCursor : sequences::kDefaultCursorShape;
+  return std::string(shape) + std::string(sequences::kShowCursor);
+}
+
+TerminalSize TerminalHost::ReadSize() const {
+  winsize size{};
+  if (ioctl(tty_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return kAssumedSize;
+  return TerminalSize{size.ws_col, size.ws_row};
+}
+
+bool TerminalHost::WriteAll(std::string_view bytes) { return terminalLost_ || WriteAllTo(tty_, bytes); }
+
+// --- Keys and signals ---------------------------------------------------------
+
+void TerminalHost::CatchBreakRequests(std::atomic<bool>* flag) {
+  breakFlag_ = flag;
+  signals_.SetBreakFlag(flag);
+}
+
+HostKey TerminalHost::WaitKey() {
+  while (keys_.empty()) AwaitInput(std::nullopt);
+  const HostKey key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void TerminalHost::DiscardQueuedKeys() {
+  ReadWaitingInput();
+  keys_.clear();
+}
+
+// Waits without spinning for terminal bytes, a recorded signal, the decoder's
+// deadline or `until`, whichever comes first, and handles what came.
+void TerminalHost::AwaitInput(std::optional<Milliseconds> until) {
+  std::array<pollfd, 2> watched{{{terminalLost_ ? -1 : tty_, POLLIN, 0}, {signals_.EventFd(), POLLIN, 0}}};
+  const int ready = poll(watched.data(), watched.size(), PollTimeout(Earliest(decoder_.Deadline(), until)));
+  if (ready > 0) {
+    if (watched[1].revents != 0) HandleSignals();
+    if (watched[0].revents != 0) ReadTerminal();
+  }
+  TakeDecodedInput();
+}
+
+void TerminalHost::ReadTerminal() {
+  std::array<std::uint8_t, kReadChunk> bytes{};
+  const ssize_t count = read(tty_, bytes.data(), bytes.size());
+  if (count > 0) {
+    decoder_.Feed(std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(count)), Now());
+    return;
+  }
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  // The terminal hung up: nobody is left to type, so the program is asked to end.
+  terminalLost_ = true;
+  QueueBreak();
+}
+
+// Takes in whatever the terminal has sent so far, without waiting.
+void TerminalHost::ReadWaitingInput() {
+  pollfd watched{tty_, POLLIN, 0};
+  while (!terminalLost_ && poll(&watched, 1, 0) > 0) ReadTerminal();
+  TakeDecodedInput();
+}
+
+void TerminalHost::TakeDecodedInput() {
+  while (std::optional<InputEvent> event = decoder_.Next(Now())) HandleInput(*event);
+}
+
+void TerminalHost::HandleInput(const InputEvent& event) {
+  switch (event.kind) {
+    case InputKind::Key:
+      keys_.push_back(event.key);
+      return;
+    case InputKind::BreakRequest:
+      if (breakFlag_ != nullptr) breakFlag_->store(true);
+      QueueBreak();
+      return;
+    case InputKind::KittyFlags:
+      // Only a reply ahead of the attributes reply answers our own query.
+      if (awaitingAttributes_ && !kittyPushed_) {
+        kittyPushed_ = true;
+        WriteAll(modes_.Switch(sequences::kKittyPushDisambiguate, sequences::kKittyPop));
+        ArmEmergencyRestore();
+      }
+      return;
+    case InputKind::DeviceAttributes:
+      awaitingAttributes_ = false;
+      return;
+  }
+}
+
+void TerminalHost::QueueBreak() { keys_.push_back(kBreakKey); }
+
+void TerminalHost::HandleSignals() {
+  for (SignalEvent event : signals_.TakeEvents()) {
+    switch (event) {
+      case SignalEvent::Break:
+        QueueBreak();  // the handler has stored the flag
+        break;
+      case SignalEvent::Resize:
+        OnResize();
+        break;
+      case SignalEvent::Stop:
+        Suspend();
+        break;
+      case SignalEvent::Continue:
+        Resume();
+        break;
+    }
+  }
+}
+
+void TerminalHost::OnResize() {
+  size_ = ReadSize();
+  renderer_.Invalidate();
+  Show();
+}
+
+// A stop from outside: the terminal goes back as it was found, then the process stops.
+void TerminalHost::Suspend() {
+  if (suspended_ || released_) return;
+  suspended_ = true;
+  WriteAll(modes_.LeaveAll());
+  raw_.Restore();
+  signals_.StopProcess();
+}
+
+// Continued: take the terminal back (someone else may have had it) and repaint whole.
+void TerminalHost::Resume() {
+  if (released_) return;
+  raw_.Reenter();
+  if (suspended_) {
+    suspended_ = false;
+    pending_ = modes_.EnterAll() + cursorControl_ + pending_;
+  }
+  size_ = ReadSize();
+  if (!HoldsPage(size_)) noticeFor_.reset();
+  renderer_.Invalidate();
+  Show();
+}
+
+void TerminalHost::ArmEmergencyRestore() { signals_.ArmEmergencyRestore(tty_, raw_.Found(), modes_.LeaveAll()); }
+
+// --- Speaker -------------------------------------------------------------------
+
+void TerminalHost::StartTone(double hz) { pending_ += speaker_.StartTone(hz); }
+void TerminalHost::StopTone() { speaker_.StopTone(); }
+void TerminalHost::Bell() { pending_ += speaker_.Bell(); }
+
+void TerminalHost::Sleep(std::uint16_t ms) {
+  const Milliseconds until = Now() + ms;
+  while (Now() < until) AwaitInput(until);
+}
+
+// --- Files -----------------------------------------------------------------------
+
+HostError TerminalHost::CreateOutputFile(std::string_view name, HostFileHandle& file) {
+  return files_.Create(name, file);
+}
+HostError TerminalHost::WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes,
+                                        std::size_t& written) {
+  return files_.Write(file, bytes, written);
+}
+HostError TerminalHost::CommitOutputFile(HostFileHandle file) { return files_.Commit(file); }
+void TerminalHost::DiscardOutputFile(HostFileHandle file) { files_.Discard(file); }
+
+// --- Process ---------------------------------------------------------------------
+
+void TerminalHost::Release() {
+  if (!started_ || released_) return;
+  AwaitAttributesReply();
+  Show();
+  released_ = true;
+  WriteAll(modes_.LeaveAll());
+  modes_.Clear();
+  raw_.Restore();
+  signals_.Uninstall();
+}
+
+// The answer to the start-up query must not arrive after the terminal is given back,
+// where the shell would read it as typed text.
+void TerminalHost::AwaitAttributesReply() {
+  const Milliseconds until = Now() + kAttributesReplyWait;
+  while (awaitingAttributes_ && !terminalLost_ && Now() < until) AwaitInput(until);
+}
+
+void TerminalHost::WriteStandardOutput(std::string_view bytes) { WriteAllTo(kStandardOutput, bytes); }
+
+void TerminalHost::EndProcess(int exitCode) {
+  Release();
+  std::fflush(nullptr);
+  std::exit(exitCode);
+}
+
+}  // namespace console::terminal
