@@ -1,0 +1,60 @@
+#include "screen_expect.h"
+
+#include "cp437.h"
+
+namespace rig {
+
+namespace {
+
+constexpr int kMismatchesShown = 12;
+
+std::string GlyphText(char32_t glyph) {
+  std::string text = "'";
+  console::AppendUtf8(text, glyph);
+  return text + "' U+" + std::to_string(static_cast<unsigned long>(glyph));
+}
+
+std::string Mismatch(const ScreenCell& got, const ExpectedCell& want) {
+  std::string text;
+  if (want.glyph && got.glyph != *want.glyph) text += " glyph " + GlyphText(got.glyph) + " not " + GlyphText(*want.glyph);
+  if (want.foreground && got.foreground != *want.foreground) {
+    text += " foreground " + Describe(got.foreground) + " not " + Describe(*want.foreground);
+  }
+  if (want.background && got.background != *want.background) {
+    text += " background " + Describe(got.background) + " not " + Describe(*want.background);
+  }
+  if (want.blink && got.blink != *want.blink) text += got.blink ? " blinks" : " does not blink";
+  return text;
+}
+
+}  // namespace
+
+std::string CompareCells(const TerminalRig& rig, Rect area, const Expectation& expected) {
+  std::string report;
+  int mismatches = 0;
+  for (int row = area.row; row < area.row + area.rows; ++row) {
+    for (int col = area.col; col < area.col + area.columns; ++col) {
+      const std::string mismatch = Mismatch(rig.Cell(col, row), expected(col, row));
+      if (mismatch.empty()) continue;
+      if (++mismatches <= kMismatchesShown) {
+        report += "(" + std::to_string(col) + ", " + std::to_string(row) + "):" + mismatch + "\n";
+      }
+    }
+  }
+  if (mismatches > kMismatchesShown) report += std::to_string(mismatches) + " cells differ in all\n";
+  return report;
+}
+
+std::string CompareGlyphs(const TerminalRig& rig, int col, int row, const std::vector<std::u32string>& rows) {
+  std::string report;
+  for (std::size_t line = 0; line < rows.size(); ++line) {
+    const int columns = static_cast<int>(rows[line].size());
+    const int at = row + static_cast<int>(line);
+    report += CompareCells(rig, Rect{col, at, columns, 1}, [&](int c, int) {
+      return ExpectedCell{rows[line][static_cast<std::size_t>(c - col)], {}, {}, {}};
+    });
+  }
+  return report;
+}
+
+}  // namespace rig

@@ -1,0 +1,37 @@
+// Comparing a rectangle of the rig's screen with what a test expects, cell by cell,
+// with a readable list of the cells that differ.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "terminal_rig.h"
+
+namespace rig {
+
+// What one cell should be; an empty field is not compared.
+struct ExpectedCell {
+  std::optional<char32_t> glyph;
+  std::optional<Colour> foreground;
+  std::optional<Colour> background;
+  std::optional<bool> blink;
+};
+
+struct Rect {
+  int col = 1;
+  int row = 1;
+  int columns = 1;
+  int rows = 1;
+};
+
+using Expectation = std::function<ExpectedCell(int col, int row)>;
+
+// The cells of `area` that do not match, described; empty when all match.
+std::string CompareCells(const TerminalRig& rig, Rect area, const Expectation& expected);
+
+// The glyphs of consecutive rows starting at (col, row).
+std::string CompareGlyphs(const TerminalRig& rig, int col, int row, const std::vector<std::u32string>& rows);
+
+}  // namespace rig
