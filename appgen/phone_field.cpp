@@ -2,9 +2,91 @@
 
 namespace appgen {
 
-// Placeholder until the phone field editor lands: reads keys up to Enter.
+namespace {
+
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kCtrlS = 19;  // also the scan code of Alt-R
+constexpr std::uint8_t kEscape = 27;
+constexpr std::uint8_t kAltSScanCode = 31;
+
+constexpr std::uint8_t kBlack = 0;
+constexpr std::uint8_t kDarkGrey = 8;
+constexpr std::uint8_t kYellow = 14;
+
+// Offsets from the first cell: digits 0-2, 4-6 and 8-11 around two separators.
+constexpr std::int16_t kFirstSeparatorOffset = 3;
+constexpr std::int16_t kSecondSeparatorOffset = 7;
+constexpr std::int16_t kClosingOffset = 12;
+
+struct PhoneColumns {
+  std::int16_t start;
+  std::int16_t firstSeparator;
+  std::int16_t secondSeparator;
+  std::int16_t closing;
+};
+
+PhoneColumns ColumnsFrom(std::int16_t startCol) {
+  return PhoneColumns{startCol, static_cast<std::int16_t>(startCol + kFirstSeparatorOffset),
+                      static_cast<std::int16_t>(startCol + kSecondSeparatorOffset),
+                      static_cast<std::int16_t>(startCol + kClosingOffset)};
+}
+
+bool IsDigit(std::uint8_t code) { return code >= '0' && code <= '9'; }
+bool IsSaveOrExitKey(std::uint8_t code) { return code == kCtrlS || code == kEscape || code == kAltSScanCode; }
+bool IsAccepted(std::uint8_t code) { return code == kBackspace || code == kEnter || IsDigit(code); }
+
+// Every other code is dropped without a trace; the save and exit keys never come back.
+void ReadAcceptedKey(Generator& generator) {
+  for (;;) {
+    generator.LastKey = generator.Screen.ReadKey();
+    if (IsSaveOrExitKey(generator.LastKey)) {
+      generator.QuitRequested = 1;
+      generator.CheckQuitKeys();
+    }
+    if (IsAccepted(generator.LastKey)) return;
+  }
+}
+
+// One digit cell back, over a separator, never past the first cell; that cell becomes empty.
+void EraseBackward(Generator& generator, const PhoneColumns& columns) {
+  console::Console& screen = generator.Screen;
+  std::int16_t& col = generator.CursorCol;
+  screen.GetCursorPos(col, generator.CursorRow);
+  if (col == columns.start) ++col;
+  if (col == columns.firstSeparator + 1) --col;
+  if (col == columns.secondSeparator + 1) --col;
+  --col;
+  screen.SetCursorPos(col, generator.CursorRow);
+  screen.SetColors(kDarkGrey, kBlack);
+  screen.WriteChar(PlaceholderChar);
+  screen.SetCursorPos(col, generator.CursorRow);
+}
+
+void StepOverSeparator(Generator& generator, const PhoneColumns& columns) {
+  generator.Screen.GetCursorPos(generator.CursorCol, generator.CursorRow);
+  if (generator.CursorCol != columns.firstSeparator && generator.CursorCol != columns.secondSeparator) return;
+  ++generator.CursorCol;
+  generator.Screen.GotoXY(static_cast<std::uint8_t>(generator.CursorCol), static_cast<std::uint8_t>(generator.CursorRow));
+}
+
+}  // namespace
+
 void Generator::EditPhoneField(std::int16_t startCol, std::int16_t nextCol, std::int16_t nextRow) {
-  EditTextField(startCol, 12, nextCol, nextRow);
+  Screen.GetCursorPos(CursorCol, CursorRow);
+  Screen.SetCursorPos(startCol, CursorRow);
+  const PhoneColumns columns = ColumnsFrom(startCol);
+  do {
+    ReadAcceptedKey(*this);
+    Screen.GetCursorPos(CursorCol, CursorRow);
+    if (IsDigit(LastKey) && CursorCol != columns.closing) {
+      Screen.SetColors(kYellow, kBlack);
+      Screen.WriteChar(LastKey);
+    }
+    if (LastKey == kBackspace) EraseBackward(*this, columns);
+    StepOverSeparator(*this, columns);
+  } while (LastKey != kEnter);
+  Screen.SetCursorPos(nextCol, nextRow);
 }
 
 }  // namespace appgen
