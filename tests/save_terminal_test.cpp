@@ -1,0 +1,100 @@
+// Saving from the real appgen on a real pseudo-terminal: the file lands in the program's
+// working directory, and a failed save prints the run-time error report on standard
+// output only after the terminal has been given back.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "terminal_rig.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using rig::ProcessEvent;
+using rig::TerminalRig;
+
+// The way to a save: Enter on the menu's first kind (ANSi) opens its form, and Ctrl-S in
+// its first field saves at once, so nothing is typed into the abbreviation cells.
+constexpr char kOpenFirstKind[] = "\r";
+constexpr char kSaveKey[] = "\x13";
+constexpr int kFormTitleRow = 2;
+constexpr char kFormTitle[] = "[VoRTeQ] ANSi Artist";
+constexpr char kUntypedFileName[] = "\u2219\u2219-ANSi.APP";  // two placeholders, a hyphen, the base name
+constexpr std::uintmax_t kSavedFileSize = 25 * 81 + 62;
+constexpr char kEarlier[] = "the earlier application\r\n";
+
+// A fresh working directory for the program, left again afterwards.
+class SaveTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "save_terminal_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    previousDirectory_ = fs::current_path();
+    fs::current_path(directory_);
+  }
+  void TearDown() override {
+    fs::current_path(previousDirectory_);
+    fs::remove_all(directory_);
+  }
+
+  // Starts appgen, opens the form and presses the save key.
+  static void OpenFormAndSave(TerminalRig& terminal) {
+    ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.TerminalBytes() > 0; })) << terminal.StandardError();
+    ASSERT_TRUE(terminal.WaitForQuiet());
+    terminal.Type(kOpenFirstKind);
+    ASSERT_TRUE(terminal.WaitForText(kFormTitleRow, kFormTitle)) << terminal.ScreenText();
+    terminal.Type(kSaveKey);
+    ASSERT_TRUE(terminal.WaitForExit()) << terminal.ScreenText();
+  }
+
+  static bool ExitedWith(const TerminalRig& terminal, int status) {
+    const auto ending = terminal.Ending();
+    return ending && ending->kind == ProcessEvent::Kind::Exited && ending->value == status;
+  }
+
+  static std::string Contents(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  static std::size_t EntryCount() {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("."), fs::directory_iterator()));
+  }
+
+ private:
+  fs::path directory_;
+  fs::path previousDirectory_;
+};
+
+TEST_F(SaveTerminalTest, SavesTheFormIntoTheWorkingDirectory) {
+  TerminalRig terminal(rig::LaunchOptions{{APPGEN_BINARY}, {}, {}});
+  OpenFormAndSave(terminal);
+  EXPECT_TRUE(ExitedWith(terminal, 0)) << terminal.StandardError();
+  EXPECT_EQ(terminal.StandardOutput(), "");
+  ASSERT_EQ(fs::file_size(kUntypedFileName), kSavedFileSize);
+  const std::string titleRow = Contents(kUntypedFileName).substr(81, 81);
+  EXPECT_NE(titleRow.find(kFormTitle), std::string::npos) << titleRow;
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(SaveTerminalTest, AFailedSaveReportsOnStandardOutputAfterTheTerminalIsRestored) {
+  std::ofstream(kUntypedFileName, std::ios::binary) << kEarlier;
+  fs::permissions(kUntypedFileName, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  TerminalRig terminal(rig::LaunchOptions{{APPGEN_BINARY}, {}, {}});
+  OpenFormAndSave(terminal);
+  EXPECT_TRUE(ExitedWith(terminal, 5)) << terminal.StandardError();
+  EXPECT_EQ(terminal.StandardOutput(), "Runtime error 005 at 0001:0042.\r\n");
+  const auto& atReport = terminal.AtFirstStandardOutput();
+  ASSERT_TRUE(atReport.has_value());
+  EXPECT_EQ(rig::SettingsDifference(terminal.SettingsAtStart(), atReport->terminalSettings), "");
+  EXPECT_TRUE(atReport->cursorVisible) << "the report came before the cursor was given back";
+  EXPECT_EQ(Contents(kUntypedFileName), kEarlier);
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
+}  // namespace
