@@ -1,0 +1,173 @@
+// The renderer's output as exact bytes: what one frame sends after another.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "palette.h"
+#include "renderer.h"
+
+namespace console::terminal {
+namespace {
+
+constexpr Attribute kGrey = 0x07;
+const std::string kCsi = "\x1b[";
+
+struct PlacedCell {
+  int col;
+  int row;
+  Cell cell;
+};
+
+ScreenImage BlankPage() {
+  ScreenImage page{};
+  for (int row = 1; row <= kRows; ++row)
+    for (int col = 1; col <= kColumns; ++col) PutCell(page, col, row, Cell{' ', kGrey});
+  return page;
+}
+
+ScreenImage PageWith(const std::vector<PlacedCell>& cells) {
+  ScreenImage page = BlankPage();
+  for (const PlacedCell& placed : cells) PutCell(page, placed.col, placed.row, placed.cell);
+  return page;
+}
+
+// A renderer that has already sent a blank grey page, cursor home.
+Renderer RendererShowingBlankPage(ColourScheme scheme) {
+  Renderer renderer(scheme);
+  renderer.Render(BlankPage(), CursorPosition{1, 1});
+  return renderer;
+}
+
+struct FrameCase {
+  const char* name;
+  ColourScheme scheme;
+  std::vector<PlacedCell> cells;
+  CursorPosition cursor;
+  std::string expected;
+};
+
+class FrameDiff : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(FrameDiff, SendsExactlyTheChange) {
+  const FrameCase& frame = GetParam();
+  Renderer renderer = RendererShowingBlankPage(frame.scheme);
+  EXPECT_EQ(renderer.Render(PageWith(frame.cells), frame.cursor), frame.expected);
+}
+
+constexpr ColourScheme k16 = ColourScheme::Standard16;
+
+INSTANTIATE_TEST_SUITE_P(
+    Renderer, FrameDiff,
+    ::testing::Values(
+        FrameCase{"NothingChanged", k16, {}, {1, 1}, ""},
+        FrameCase{"OneCell", k16, {{10, 5, {'X', kGrey}}}, {1, 1}, kCsi + "5;10HX" + kCsi + "H"},
+        FrameCase{"NeighboursNeedNoMoves",
+                  k16,
+                  {{10, 5, {'A', kGrey}}, {11, 5, {'B', kGrey}}, {12, 5, {'C', kGrey}}},
+                  {13, 5},
+                  kCsi + "5;10HABC"},
+        FrameCase{"ShortGapIsSentAgainRatherThanMoved",
+                  k16,
+                  {{10, 5, {'A', kGrey}}, {12, 5, {'C', kGrey}}},
+                  {13, 5},
+                  kCsi + "5;10HA C"},
+        FrameCase{"LongGapIsAMove",
+                  k16,
+                  {{10, 5, {'A', kGrey}}, {20, 5, {'C', kGrey}}},
+                  {21, 5},
+                  kCsi + "5;10HA" + kCsi + "9CC"},
+        FrameCase{"GapInOtherColoursIsAMove",
+                  k16,
+                  {{10, 5, {'A', 0x1E}}, {12, 5, {'C', 0x1E}}},
+                  {13, 5},
+                  kCsi + "5;10H" + kCsi + "93;44mA" + kCsi + "CC"},
+        FrameCase{"ColourChangesAreDeltas",
+                  k16,
+                  {{10, 5, {'A', 0x1E}}, {11, 5, {'B', 0x1C}}, {12, 5, {'C', 0x2C}}},
+                  {13, 5},
+                  kCsi + "5;10H" + kCsi + "93;44mA" + kCsi + "91mB" + kCsi + "42mC"},
+        FrameCase{"PcColourOrderToAnsi",
+                  k16,
+                  {{1, 2, {'b', 0x01}}, {2, 2, {'r', 0x04}}, {3, 2, {'y', 0x06}}, {4, 2, {'B', 0x09}}},
+                  {5, 2},
+                  "\n" + kCsi + "34mb" + kCsi + "31mr" + kCsi + "33my" + kCsi + "94mB"},
+        FrameCase{"BlinkOnAndOff",
+                  k16,
+                  {{10, 5, {'A', 0x87}}, {11, 5, {'B', kGrey}}},
+                  {12, 5},
+                  kCsi + "5;10H" + kCsi + "5mA" + kCsi + "25mB"},
+        FrameCase{"EndOfRowToNextRow",
+                  k16,
+                  {{80, 5, {'A', kGrey}}, {1, 6, {'B', kGrey}}},
+                  {2, 6},
+                  kCsi + "5;80HA\n\rB"},
+        FrameCase{"LastCellOfTheScreen", k16, {{80, 25, {'Z', kGrey}}}, {1, 1}, kCsi + "25;80HZ" + kCsi + "H"},
+        FrameCase{"CursorAfterTheLastCellIsPlacedAgain",
+                  k16,
+                  {{80, 25, {'Z', kGrey}}},
+                  {80, 25},
+                  kCsi + "25;80HZ\r" + kCsi + "79C"},
+        FrameCase{"CursorOnlyBySendingCellsAgain", k16, {}, {3, 1}, "  "},
+        FrameCase{"CursorUpIsRelative", k16, {{10, 5, {'A', kGrey}}}, {11, 4}, kCsi + "5;10HA" + kCsi + "A"},
+        FrameCase{"CursorKeptOnThePage", k16, {}, {0, 30}, kCsi + "25H"},
+        FrameCase{"IbmSymbolsAsUtf8", k16, {{1, 1, {1, kGrey}}, {2, 1, {0xDB, kGrey}}}, {3, 1}, "\u263A\u2588"},
+        FrameCase{"CodesZeroAnd255LookLikeTheSpace", k16, {{1, 1, {0, kGrey}}, {2, 1, {255, kGrey}}}, {1, 1}, ""},
+        FrameCase{"TrueColourBrown",
+                  ColourScheme::TrueColour,
+                  {{10, 5, {'A', 0x06}}, {11, 5, {'B', 0x60}}},
+                  {12, 5},
+                  kCsi + "5;10H" + kCsi + "38;2;170;85;0mA" + kCsi + "38;2;0;0;0;48;2;170;85;0mB"},
+        FrameCase{"LinuxConsoleBrightIsBold",
+                  ColourScheme::Linux16,
+                  {{10, 5, {'A', 0x0E}}, {11, 5, {'B', 0x06}}, {12, 5, {'C', 0x09}}},
+                  {13, 5},
+                  kCsi + "5;10H" + kCsi + "1;33mA" + kCsi + "22mB" + kCsi + "1;34mC"}),
+    [](const ::testing::TestParamInfo<FrameCase>& testInfo) { return std::string(testInfo.param.name); });
+
+std::string BlankFrame() {
+  std::string expected = kCsi + "H" + kCsi + "0;37;40m" + std::string(kColumns, ' ');
+  for (int row = 2; row <= kRows; ++row) expected += "\n\r" + std::string(kColumns, ' ');
+  return expected + kCsi + "H";
+}
+
+TEST(Renderer, FirstFrameSendsEveryCellRowByRow) {
+  Renderer renderer(ColourScheme::Standard16);
+  EXPECT_EQ(renderer.Render(BlankPage(), CursorPosition{1, 1}), BlankFrame());
+}
+
+TEST(Renderer, InvalidateRepaintsEveryCellWithColoursReset) {
+  Renderer renderer = RendererShowingBlankPage(ColourScheme::Standard16);
+  renderer.Invalidate();
+  EXPECT_EQ(renderer.Render(BlankPage(), CursorPosition{1, 1}), BlankFrame());
+  EXPECT_EQ(renderer.Render(BlankPage(), CursorPosition{1, 1}), "");
+}
+
+TEST(Renderer, BlinkingFirstCellSetsBlinkAfterTheReset) {
+  Renderer renderer(ColourScheme::Standard16);
+  const std::string frame = renderer.Render(PageWith({{1, 1, {'A', 0x9F}}}), CursorPosition{2, 1});
+  EXPECT_EQ(frame.substr(0, 16), kCsi + "H" + kCsi + "0;97;44;5mA");
+}
+
+struct SchemeCase {
+  const char* term;
+  const char* colorterm;
+  ColourScheme expected;
+};
+
+TEST(ColourScheme, ChosenFromTermAndColorterm) {
+  const std::vector<SchemeCase> cases = {
+      {"xterm-256color", nullptr, ColourScheme::Standard16},
+      {"xterm-256color", "truecolor", ColourScheme::TrueColour},
+      {"xterm-kitty", "24bit", ColourScheme::TrueColour},
+      {"tmux-256color", "", ColourScheme::Standard16},
+      {"linux", nullptr, ColourScheme::Linux16},
+      {nullptr, nullptr, ColourScheme::Standard16},
+  };
+  for (const SchemeCase& scheme : cases)
+    EXPECT_EQ(ChooseColourScheme(scheme.term, scheme.colorterm), scheme.expected)
+        << (scheme.term ? scheme.term : "(no TERM)") << " / " << (scheme.colorterm ? scheme.colorterm : "(none)");
+}
+
+}  // namespace
+}  // namespace console::terminal
