@@ -268,7 +268,6 @@ TEST_P(FormTest, CatalogueEntryFitsItsKind) {
     return text != nullptr && text->capitalsOnly;
   });
   EXPECT_EQ(capitals, 1);
-  EXPECT_EQ(generator.UpperOnly, 0) << "set only while the abbreviation is edited";
 }
 
 // Every label sits at column 3 followed by one space and its field's "[", on the row the
@@ -317,7 +316,8 @@ TEST_P(FormTest, ScreenShowsExactlyTheLayoutOfTheFieldSequence) {
 }
 
 // Enter in each field lands the cursor on the next field's first cell; after the last
-// comment line the walk starts again at the handle.
+// comment line the walk starts again at the handle. Capitals are forced in the
+// abbreviation field alone.
 TEST_P(FormTest, EnterWalksTheFieldsInOrderAndStartsAgain) {
   for (std::size_t enters = 0; enters <= fields.size(); ++enters) {
     ScriptedHost walkHost;
@@ -335,6 +335,7 @@ TEST_P(FormTest, EnterWalksTheFieldsInOrderAndStartsAgain) {
     const console::CursorPosition cursor = walker.Screen.Cursor();
     EXPECT_EQ((std::pair<int, int>{cursor.col, cursor.row}), (std::pair<int, int>{next.startCol, next.row}))
         << "(column, row) after " << enters << " Enter";
+    EXPECT_EQ(walker.UpperOnly, enters % fields.size() == 1 ? 1 : 0) << "after " << enters << " Enter";
   }
 }
 
