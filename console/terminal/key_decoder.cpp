@@ -1,11 +1,465 @@
 #include "key_decoder.h"
 
+#include <utility>
+
+#include "cp437.h"
+#include "key_table.h"
+
 namespace console::terminal {
 
-// Placeholder until the decoder lands: every byte is an ordinary key.
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kBel = 0x07;
+constexpr std::uint8_t kDel = 0x7F;
+constexpr std::uint8_t kFirstPrintable = 0x20;
+constexpr std::uint8_t kFirstNonAscii = 0x80;
+constexpr std::uint8_t kCsiIntroducer = '[';
+constexpr std::uint8_t kSs3Introducer = 'O';
+constexpr std::uint8_t kStringTerminator = '\\';  // ESC \ is ST
+// Ctrl-\, the Unix quit key, is the break key.
+constexpr std::uint8_t kBreakByte = 0x1C;
+// Ctrl-@ (NUL) is the PC's extended key 3.
+constexpr HostKey kCtrlAtKey{0, 3};
+constexpr std::uint8_t kKittyFlagsFinal = 'u';
+constexpr std::uint8_t kDeviceAttributesFinal = 'c';
+constexpr std::uint8_t kReplyMarker = '?';
+constexpr std::uint8_t kPlainNumberFinal = '~';
+// xterm's modifyOtherKeys form: CSI 27 ; modifiers ; code ~.
+constexpr int kModifyOtherKeysNumber = 27;
+
+// --- Control sequence parameters --------------------------------------------------
+
+constexpr int kAbsent = -1;
+constexpr std::size_t kMaxParameters = 16;
+constexpr std::size_t kMaxSubparameters = 3;
+constexpr int kMaxParameterValue = 0x10FFFF;  // the largest a key report carries: a code point
+constexpr int kMaxModifierParameter = 256;     // 1 + eight modifier bits
+constexpr int kPressEvent = 1;
+constexpr int kRepeatEvent = 2;
+
+struct ParsedSequence {
+  std::uint8_t marker = 0;  // < = > or ? before the parameters: a reply, never a key
+  bool intermediate = false;
+  bool broken = false;
+  std::size_t count = 0;
+  std::array<std::array<int, kMaxSubparameters>, kMaxParameters> parameters{};
+
+  int Value(std::size_t index, std::size_t part = 0) const {
+    return index < count ? parameters[index][part] : kAbsent;
+  }
+};
+
+constexpr bool IsPrivateMarker(std::uint8_t b) { return b >= '<' && b <= '?'; }
+constexpr bool IsIntermediate(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
+constexpr bool IsFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+constexpr bool IsStringIntroducer(std::uint8_t b) {
+  return b == 'P' || b == ']' || b == '_' || b == '^' || b == 'X';  // DCS OSC APC PM SOS
+}
+
+ParsedSequence ParseSequence(std::span<const std::uint8_t> bytes, bool overflowed) {
+  ParsedSequence parsed;
+  for (auto& parameter : parsed.parameters) parameter.fill(kAbsent);
+  std::size_t parameter = 0;
+  std::size_t part = 0;
+  for (std::size_t i = 0; i < bytes.size() && !parsed.broken; ++i) {
+    const std::uint8_t b = bytes[i];
+    if (IsPrivateMarker(b)) {
+      parsed.marker = b;
+      parsed.broken = i != 0;
+    } else if (IsIntermediate(b)) {
+      parsed.intermediate = true;
+    } else if (parsed.intermediate) {
+      parsed.broken = true;  // parameters after an intermediate
+    } else if (b == ';') {
+      parsed.broken = ++parameter == kMaxParameters;
+      part = 0;
+    } else if (b == ':') {
+      parsed.broken = ++part == kMaxSubparameters;
+    } else {
+      int& value = parsed.parameters[parameter][part];
+      value = (value == kAbsent ? 0 : value) * 10 + (b - '0');
+      parsed.broken = value > kMaxParameterValue;
+    }
+    if (!parsed.broken && !IsPrivateMarker(b) && !IsIntermediate(b)) parsed.count = parameter + 1;
+  }
+  parsed.broken = parsed.broken || overflowed;
+  return parsed;
+}
+
+// The modifier parameter as PC modifier bits: lock keys do not count, and keys held
+// with Super, Hyper or Meta have no PC code.
+std::optional<Modifiers> ModifiersOf(int parameter) {
+  if (parameter == kAbsent || parameter == 0) return Modifiers{0};
+  if (parameter > kMaxModifierParameter) return std::nullopt;
+  const Modifiers bits = static_cast<Modifiers>(parameter - 1) & ~(kCapsLock | kNumLock);
+  if (bits & (kSuper | kHyper | kMeta)) return std::nullopt;
+  return bits;
+}
+
+// kitty's event field: press and repeat make keys, release does not.
+bool IsPress(int event) { return event == kAbsent || event == kPressEvent || event == kRepeatEvent; }
+
+// --- From what a sequence names to the PC key ----------------------------------------
+
+InputEvent KeyEvent(HostKey key) { return InputEvent{InputKind::Key, key, 0}; }
+InputEvent BreakEvent() { return InputEvent{InputKind::BreakRequest, kBreakKey, 0}; }
+
+std::optional<InputEvent> NamedKeyEvent(NamedKey named, Modifiers modifiers) {
+  const std::optional<HostKey> key = PcKeyFor(named.key, named.implied | modifiers);
+  if (!key) return std::nullopt;
+  return KeyEvent(*key);
+}
+
+// One byte below 128 as a legacy terminal sends it.
+std::optional<InputEvent> AsciiByteEvent(std::uint8_t byte) {
+  if (byte == kBreakByte) return BreakEvent();
+  if (const auto key = ControlByteKey(byte)) return NamedKeyEvent({*key}, 0);
+  if (byte == 0) return KeyEvent(kCtrlAtKey);
+  return KeyEvent(HostKey{byte, 0});
+}
+
+constexpr char32_t ToUpperAscii(char32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+// A character key held with modifiers, as kitty reports it.
+std::optional<InputEvent> CharacterEvent(char32_t character, Modifiers modifiers) {
+  if (modifiers & kAlt) {
+    if (const auto scan = AltScanCode(character)) return KeyEvent(HostKey{0, *scan});
+    // Alt with any other key has no PC code; the key itself is what was meant.
+  }
+  if (modifiers & kCtrl) {
+    if (const auto control = ControlByteFor(character)) return AsciiByteEvent(*control);
+  }
+  if (modifiers & kShift) character = ToUpperAscii(character);
+  if (character < kFirstPrintable || character == kDel) return AsciiByteEvent(static_cast<std::uint8_t>(character));
+  if (const auto code = UnicodeToCp437(character)) return KeyEvent(HostKey{*code, 0});
+  return std::nullopt;
+}
+
+std::optional<InputEvent> CodepointEvent(int code, int modifierParameter, int event, Modifiers extra) {
+  const std::optional<Modifiers> held = ModifiersOf(modifierParameter);
+  if (code == kAbsent || !held || !IsPress(event)) return std::nullopt;
+  const Modifiers modifiers = *held | extra;
+  const auto character = static_cast<char32_t>(code);
+  if (character == kKittyPause) return modifiers & kCtrl ? std::optional{BreakEvent()} : std::nullopt;
+  if (const auto named = KittyNamedKey(character)) return NamedKeyEvent(*named, modifiers);
+  if (const auto keypad = KittyKeypadCharacter(character)) return CharacterEvent(*keypad, modifiers);
+  return CharacterEvent(character, modifiers);
+}
+
+// CSI code ; modifiers : event u
+std::optional<InputEvent> KittyKeyEvent(const ParsedSequence& s, Modifiers extra) {
+  if (s.count > 3) return std::nullopt;
+  return CodepointEvent(s.Value(0), s.Value(1), s.Value(1, 1), extra);
+}
+
+// CSI number ; modifiers ~, and rxvt's CSI number $ / ^ / @.
+std::optional<InputEvent> NumberFormEvent(const ParsedSequence& s, std::uint8_t final, Modifiers extra) {
+  if (s.Value(0) == kModifyOtherKeysNumber && final == kPlainNumberFinal && s.count == 3)
+    return CodepointEvent(s.Value(2), s.Value(1), kAbsent, extra);
+  const std::optional<NamedKey> named = NumberFormKey(s.Value(0));
+  const std::optional<Modifiers> held = ModifiersOf(s.Value(1));
+  if (!named || !held || s.count > 2 || !IsPress(s.Value(1, 1))) return std::nullopt;
+  return NamedKeyEvent(*named, *held | *NumberFormSuffixModifiers(final) | extra);
+}
+
+// CSI 1 ; modifiers letter, SS3 letter and SS3 modifiers letter. A first parameter
+// other than 1 makes it no key: CSI row ; column R is a cursor position report.
+std::optional<InputEvent> LetterFormEvent(std::uint8_t introducer, const ParsedSequence& s, std::uint8_t final,
+                                          Modifiers extra) {
+  int modifierParameter = kAbsent;
+  if (s.count == 1 && introducer == kSs3Introducer) {
+    modifierParameter = s.Value(0);
+  } else if (s.count > 2 || (s.Value(0) != kAbsent && s.Value(0) != 1)) {
+    return std::nullopt;
+  } else {
+    modifierParameter = s.Value(1);
+  }
+  const std::optional<Modifiers> held = ModifiersOf(modifierParameter);
+  if (!held || !IsPress(s.Value(1, 1))) return std::nullopt;
+  if (const auto named = LetterFormKey(introducer, final)) return NamedKeyEvent(*named, *held | extra);
+  if (introducer != kSs3Introducer) return std::nullopt;
+  if (const auto keypad = KeypadCharacter(final)) return CharacterEvent(*keypad, *held | extra);
+  return std::nullopt;
+}
+
+std::optional<InputEvent> KeySequenceEvent(std::uint8_t introducer, const ParsedSequence& s, std::uint8_t final,
+                                           Modifiers extra) {
+  if (s.broken || s.intermediate || s.marker != 0) return std::nullopt;
+  if (introducer == kCsiIntroducer && final == kKittyFlagsFinal) return KittyKeyEvent(s, extra);
+  if (introducer == kCsiIntroducer && NumberFormSuffixModifiers(final)) return NumberFormEvent(s, final, extra);
+  return LetterFormEvent(introducer, s, final, extra);
+}
+
+// Replies to the host's queries: CSI ? flags u and CSI ? ... c. Others are dropped.
+std::optional<InputEvent> ReplyEvent(const ParsedSequence& s, std::uint8_t final) {
+  if (s.marker != kReplyMarker || s.intermediate) return std::nullopt;
+  if (final == kKittyFlagsFinal && !s.broken && s.count <= 1)
+    return InputEvent{InputKind::KittyFlags, {}, s.Value(0) == kAbsent ? 0 : s.Value(0)};
+  // A long attribute list may overflow what is kept; it is still the reply.
+  if (final == kDeviceAttributesFinal) return InputEvent{InputKind::DeviceAttributes, {}, 0};
+  return std::nullopt;
+}
+
+constexpr InputEvent kEscapeEvent{InputKind::Key, HostKey{27, 0}, 0};
+
+// UTF-8 lead bytes: how many bytes follow, the bits the lead carries, and the
+// smallest code point that needs this length (anything below is over-long).
+struct Utf8Lead {
+  std::uint8_t first, last;
+  int following;
+  std::uint8_t valueMask;
+  char32_t minimum;
+};
+constexpr std::array<Utf8Lead, 3> kUtf8Leads = {{
+    {0xC2, 0xDF, 1, 0x1F, 0x80}, {0xE0, 0xEF, 2, 0x0F, 0x800}, {0xF0, 0xF4, 3, 0x07, 0x10000},
+}};
+constexpr std::uint8_t kContinuationMask = 0xC0;
+constexpr std::uint8_t kContinuationBits = 0x80;
+constexpr std::uint8_t kContinuationValueMask = 0x3F;
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+constexpr char32_t kFirstSurrogate = 0xD800;
+constexpr char32_t kLastSurrogate = 0xDFFF;
+
+}  // namespace
+
 KeyDecoder::KeyDecoder() = default;
-void KeyDecoder::Feed(std::span<const std::uint8_t>, Milliseconds) {}
-std::optional<InputEvent> KeyDecoder::Next(Milliseconds) { return std::nullopt; }
-std::optional<Milliseconds> KeyDecoder::Deadline() const { return std::nullopt; }
+
+void KeyDecoder::Feed(std::span<const std::uint8_t> bytes, Milliseconds now) {
+  for (const std::uint8_t byte : bytes) {
+    ExpireIfDue(now);
+    Take(byte);
+    lastByteTime_ = now;
+  }
+}
+
+std::optional<InputEvent> KeyDecoder::Next(Milliseconds now) {
+  ExpireIfDue(now);
+  if (events_.empty()) return std::nullopt;
+  const InputEvent event = events_.front();
+  events_.pop_front();
+  return event;
+}
+
+std::optional<Milliseconds> KeyDecoder::Deadline() const {
+  if (!WaitsForDeadline()) return std::nullopt;
+  return lastByteTime_ + kEscapeDeadline;
+}
+
+std::size_t KeyDecoder::PendingByteCount() const {
+  if (state_ == State::Sequence) return sequenceLength_;
+  if (state_ == State::Utf8) return utf8Length_;
+  return 0;
+}
+
+// A partial character waits for its next byte without a deadline: no time can make
+// it a key, and the next byte decides it either way.
+bool KeyDecoder::WaitsForDeadline() const { return state_ != State::Ground && state_ != State::Utf8; }
+
+void KeyDecoder::ExpireIfDue(Milliseconds now) {
+  if (WaitsForDeadline() && now >= lastByteTime_ + kEscapeDeadline) GiveUpOnDeadline();
+}
+
+// Nothing more came in time: a lone ESC is the Esc key, ESC and one more byte is Alt
+// with that key, and anything longer was a sequence cut short, dropped whole.
+void KeyDecoder::GiveUpOnDeadline() {
+  const bool onlyIntroducer = (state_ == State::Sequence && sequenceLength_ == 0 && !sequenceOverflow_) ||
+                              (state_ == State::String && !stringHasContent_);
+  if (state_ == State::Escape) {
+    state_ = State::Ground;
+    EmitPrefixEscape();
+    Emit(kEscapeEvent);
+  } else if (onlyIntroducer) {
+    ResolveAltByte(introducer_);
+  } else if (state_ == State::StringEscape) {
+    state_ = State::Ground;
+    Emit(kEscapeEvent);
+  } else {
+    DropSequence();
+  }
+}
+
+void KeyDecoder::Take(std::uint8_t byte) {
+  switch (state_) {
+    case State::Ground: TakeGround(byte); break;
+    case State::Escape: TakeAfterEscape(byte); break;
+    case State::Sequence: TakeSequenceByte(byte); break;
+    case State::LinuxFunction: TakeLinuxFunctionByte(byte); break;
+    case State::String: TakeStringByte(byte); break;
+    case State::StringEscape: TakeStringEscapeByte(byte); break;
+    case State::Utf8: TakeUtf8Byte(byte); break;
+  }
+}
+
+void KeyDecoder::TakeGround(std::uint8_t byte) {
+  if (byte == kEsc) {
+    state_ = State::Escape;
+    escapePrefix_ = false;
+  } else if (byte < kFirstNonAscii) {
+    Emit(AsciiByteEvent(byte));
+  } else {
+    StartUtf8(byte);
+  }
+}
+
+void KeyDecoder::TakeAfterEscape(std::uint8_t byte) {
+  if (byte == kEsc) {
+    if (escapePrefix_) Emit(kEscapeEvent);
+    escapePrefix_ = true;
+  } else if (byte == kCsiIntroducer || byte == kSs3Introducer) {
+    StartSequence(byte);
+  } else if (IsStringIntroducer(byte)) {
+    StartString(byte);
+  } else {
+    ResolveAltByte(byte);
+  }
+}
+
+// ESC and a byte that starts no sequence: Alt with that key where the PC has such a
+// key, else the Esc key and then the key itself.
+void KeyDecoder::ResolveAltByte(std::uint8_t byte) {
+  state_ = State::Ground;
+  EmitPrefixEscape();
+  if (const auto scan = AltScanCode(byte)) {
+    Emit(KeyEvent(HostKey{0, *scan}));
+  } else if (const auto key = ControlByteKey(byte)) {
+    Emit(NamedKeyEvent({*key}, kAlt));  // Alt-Tab has no code: nothing
+  } else {
+    Emit(kEscapeEvent);
+    TakeGround(byte);
+  }
+}
+
+void KeyDecoder::StartSequence(std::uint8_t introducer) {
+  state_ = State::Sequence;
+  introducer_ = introducer;
+  sequenceLength_ = 0;
+  sequenceOverflow_ = false;
+}
+
+void KeyDecoder::TakeSequenceByte(std::uint8_t byte) {
+  const bool firstByte = sequenceLength_ == 0 && !sequenceOverflow_;
+  const bool privateSequence = !firstByte && IsPrivateMarker(sequence_[0]);
+  // rxvt ends Shift forms with $, which elsewhere is an intermediate (CSI ? 1036 ; 1 $ y).
+  const bool rxvtShiftFinal = byte == '$' && introducer_ == kCsiIntroducer && !privateSequence;
+  if (byte == kEsc) {
+    DropSequence();
+    state_ = State::Escape;
+  } else if (byte < kFirstPrintable || byte >= kDel) {
+    DropSequence();
+    TakeGround(byte);
+  } else if (firstByte && introducer_ == kCsiIntroducer && byte == '[') {
+    state_ = State::LinuxFunction;
+  } else if (IsFinal(byte) || rxvtShiftFinal) {
+    FinishSequence(byte);
+  } else if (sequenceLength_ < sequence_.size()) {
+    sequence_[sequenceLength_++] = byte;
+  } else {
+    sequenceOverflow_ = true;
+  }
+}
+
+void KeyDecoder::FinishSequence(std::uint8_t final) {
+  state_ = State::Ground;
+  const ParsedSequence parsed = ParseSequence({sequence_.data(), sequenceLength_}, sequenceOverflow_);
+  const bool prefixed = std::exchange(escapePrefix_, false);
+  if (parsed.marker != 0) {
+    if (prefixed) Emit(kEscapeEvent);
+    Emit(ReplyEvent(parsed, final));
+    return;
+  }
+  const std::optional<InputEvent> key = KeySequenceEvent(introducer_, parsed, final, 0);
+  if (!prefixed || !key) {
+    if (prefixed) Emit(kEscapeEvent);
+    Emit(key);
+    return;
+  }
+  // ESC before a key sequence is how rxvt and others send Alt with that key.
+  Emit(KeySequenceEvent(introducer_, parsed, final, kAlt));
+}
+
+void KeyDecoder::TakeLinuxFunctionByte(std::uint8_t byte) {
+  if (byte == kEsc || byte < kFirstPrintable || byte >= kDel) {
+    TakeSequenceByte(byte);  // gives the sequence up the same way
+    return;
+  }
+  state_ = State::Ground;
+  const bool prefixed = std::exchange(escapePrefix_, false);
+  const std::optional<TerminalKey> key = LinuxFunctionKey(byte);
+  if (!key) {
+    if (prefixed) Emit(kEscapeEvent);
+    return;
+  }
+  Emit(NamedKeyEvent({*key}, prefixed ? kAlt : 0));
+}
+
+void KeyDecoder::StartString(std::uint8_t introducer) {
+  EmitPrefixEscape();
+  state_ = State::String;
+  introducer_ = introducer;
+  stringHasContent_ = false;
+}
+
+void KeyDecoder::TakeStringByte(std::uint8_t byte) {
+  if (byte == kBel) {
+    state_ = State::Ground;
+  } else if (byte == kEsc) {
+    state_ = State::StringEscape;
+  } else {
+    stringHasContent_ = true;
+  }
+}
+
+void KeyDecoder::TakeStringEscapeByte(std::uint8_t byte) {
+  if (byte == kStringTerminator) {
+    state_ = State::Ground;
+    return;
+  }
+  // Not ST: the string was cut off, and this ESC starts something new.
+  state_ = State::Escape;
+  escapePrefix_ = false;
+  TakeAfterEscape(byte);
+}
+
+void KeyDecoder::StartUtf8(std::uint8_t lead) {
+  for (const Utf8Lead& form : kUtf8Leads) {
+    if (lead < form.first || lead > form.last) continue;
+    state_ = State::Utf8;
+    utf8Value_ = lead & form.valueMask;
+    utf8Remaining_ = form.following;
+    utf8Minimum_ = form.minimum;
+    utf8Length_ = 1;
+    return;
+  }
+  // A stray continuation byte or an invalid lead: dropped.
+}
+
+void KeyDecoder::TakeUtf8Byte(std::uint8_t byte) {
+  if ((byte & kContinuationMask) != kContinuationBits) {
+    state_ = State::Ground;  // the character was cut short: dropped
+    TakeGround(byte);
+    return;
+  }
+  utf8Value_ = (utf8Value_ << 6) | (byte & kContinuationValueMask);
+  ++utf8Length_;
+  if (--utf8Remaining_ > 0) return;
+  state_ = State::Ground;
+  const bool valid = utf8Value_ >= utf8Minimum_ && utf8Value_ <= kLastCodePoint &&
+                     (utf8Value_ < kFirstSurrogate || utf8Value_ > kLastSurrogate);
+  if (valid) Emit(CharacterEvent(utf8Value_, 0));
+}
+
+void KeyDecoder::DropSequence() {
+  state_ = State::Ground;
+  EmitPrefixEscape();
+}
+
+void KeyDecoder::EmitPrefixEscape() {
+  if (std::exchange(escapePrefix_, false)) Emit(kEscapeEvent);
+}
+
+void KeyDecoder::Emit(std::optional<InputEvent> event) {
+  if (event) events_.push_back(*event);
+}
 
 }  // namespace console::terminal

@@ -2,7 +2,10 @@
 // they arrived go in, keys come out; it never reads a clock or a file itself.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 
@@ -40,8 +43,56 @@ class KeyDecoder {
   // no byte comes. Empty when nothing waits.
   std::optional<Milliseconds> Deadline() const;
 
+  // The bytes kept for a sequence not yet complete; never more than kMaxPendingBytes,
+  // whatever arrives (a longer sequence is read to its end and dropped).
+  static constexpr std::size_t kMaxPendingBytes = 64;
+  std::size_t PendingByteCount() const;
+
  private:
-  // The implementation's state goes here.
+  enum class State : std::uint8_t {
+    Ground,         // between keys
+    Escape,         // after ESC
+    Sequence,       // after ESC [ or ESC O, up to the final byte
+    LinuxFunction,  // after ESC [ [
+    String,         // inside a DCS, OSC, APC, PM or SOS string
+    StringEscape,   // after ESC inside a string: ST or the start of something new
+    Utf8,           // inside a multi-byte character
+  };
+
+  void Take(std::uint8_t byte);
+  void TakeGround(std::uint8_t byte);
+  void TakeAfterEscape(std::uint8_t byte);
+  void TakeSequenceByte(std::uint8_t byte);
+  void TakeLinuxFunctionByte(std::uint8_t byte);
+  void TakeStringByte(std::uint8_t byte);
+  void TakeStringEscapeByte(std::uint8_t byte);
+  void TakeUtf8Byte(std::uint8_t byte);
+  void StartSequence(std::uint8_t introducer);
+  void StartString(std::uint8_t introducer);
+  void StartUtf8(std::uint8_t lead);
+  void FinishSequence(std::uint8_t final);
+  void ResolveAltByte(std::uint8_t byte);
+  void DropSequence();
+  bool WaitsForDeadline() const;
+  void ExpireIfDue(Milliseconds now);
+  void GiveUpOnDeadline();
+  void EmitPrefixEscape();
+  void Emit(std::optional<InputEvent> event);
+
+  State state_ = State::Ground;
+  // ESC ESC: the first one is Alt if a key sequence follows, else the Esc key.
+  bool escapePrefix_ = false;
+  std::uint8_t introducer_ = 0;
+  std::array<std::uint8_t, kMaxPendingBytes> sequence_{};
+  std::size_t sequenceLength_ = 0;
+  bool sequenceOverflow_ = false;
+  bool stringHasContent_ = false;
+  char32_t utf8Value_ = 0;
+  char32_t utf8Minimum_ = 0;
+  int utf8Remaining_ = 0;
+  std::size_t utf8Length_ = 0;
+  Milliseconds lastByteTime_ = 0;
+  std::deque<InputEvent> events_;
 };
 
 }  // namespace console::terminal

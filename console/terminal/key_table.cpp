@@ -1,0 +1,203 @@
+#include "key_table.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace console::terminal {
+
+namespace {
+
+constexpr HostKey Extended(std::uint8_t scan) { return HostKey{0, scan}; }
+constexpr HostKey Ordinary(std::uint8_t code) { return HostKey{code, 0}; }
+constexpr std::optional<HostKey> kNoPcKey = std::nullopt;
+
+// The PC code of one key in each of its four shift states.
+struct PcCodes {
+  std::optional<HostKey> plain, shift, ctrl, alt;
+};
+
+constexpr PcCodes Navigation(std::uint8_t plain, std::uint8_t ctrl, std::uint8_t alt) {
+  // Shift with a navigation key gives the PC's unshifted code.
+  return {Extended(plain), Extended(plain), Extended(ctrl), Extended(alt)};
+}
+constexpr PcCodes Function(std::uint8_t plain, std::uint8_t shift, std::uint8_t ctrl, std::uint8_t alt) {
+  return {Extended(plain), Extended(shift), Extended(ctrl), Extended(alt)};
+}
+// F1 to F10 are four runs of ten scan codes.
+constexpr PcCodes LowFunction(std::uint8_t index) {
+  return Function(static_cast<std::uint8_t>(59 + index), static_cast<std::uint8_t>(84 + index),
+                  static_cast<std::uint8_t>(94 + index), static_cast<std::uint8_t>(104 + index));
+}
+
+// Indexed by TerminalKey.
+constexpr std::array<PcCodes, 26> kPcCodes = {{
+    Navigation(72, 141, 152),   // Up
+    Navigation(80, 145, 160),   // Down
+    Navigation(77, 116, 157),   // Right
+    Navigation(75, 115, 155),   // Left
+    Navigation(71, 119, 151),   // Home
+    Navigation(79, 117, 159),   // End
+    Navigation(73, 132, 153),   // PageUp
+    Navigation(81, 118, 161),   // PageDown
+    Navigation(82, 146, 162),   // Insert
+    Navigation(83, 147, 163),   // Delete
+    LowFunction(0), LowFunction(1), LowFunction(2), LowFunction(3), LowFunction(4),
+    LowFunction(5), LowFunction(6), LowFunction(7), LowFunction(8), LowFunction(9),
+    Function(133, 135, 137, 139),  // F11
+    Function(134, 136, 138, 140),  // F12
+    // Alt-Tab (165) is the desktop's; a terminal never gets it to us whole.
+    {Ordinary(9), Extended(15), Extended(148), kNoPcKey},       // Tab
+    {Ordinary(13), Ordinary(13), Ordinary(10), Extended(28)},   // Enter
+    {Ordinary(8), Ordinary(8), Ordinary(127), Extended(14)},    // Backspace
+    {Ordinary(27), Ordinary(27), Ordinary(27), Ordinary(27)},   // Escape
+}};
+
+template <typename Key, typename Value, std::size_t N>
+std::optional<Value> Lookup(const std::array<std::pair<Key, Value>, N>& table, Key key) {
+  const auto found = std::find_if(table.begin(), table.end(), [key](const auto& entry) { return entry.first == key; });
+  if (found == table.end()) return std::nullopt;
+  return found->second;
+}
+
+using TK = TerminalKey;
+
+struct LetterForm {
+  std::uint8_t introducer;
+  std::uint8_t final;
+  NamedKey key;
+};
+constexpr std::uint8_t kCsi = '[';
+constexpr std::uint8_t kSs3 = 'O';
+
+constexpr std::array<LetterForm, 31> kLetterForms = {{
+    // xterm, VTE, kitty, screen and tmux; SS3 in application cursor mode.
+    {kCsi, 'A', {TK::Up}}, {kCsi, 'B', {TK::Down}}, {kCsi, 'C', {TK::Right}}, {kCsi, 'D', {TK::Left}},
+    {kCsi, 'H', {TK::Home}}, {kCsi, 'F', {TK::End}},
+    {kCsi, 'P', {TK::F1}}, {kCsi, 'Q', {TK::F2}}, {kCsi, 'R', {TK::F3}}, {kCsi, 'S', {TK::F4}},
+    {kCsi, 'Z', {TK::Tab, kShift}},
+    {kSs3, 'A', {TK::Up}}, {kSs3, 'B', {TK::Down}}, {kSs3, 'C', {TK::Right}}, {kSs3, 'D', {TK::Left}},
+    {kSs3, 'H', {TK::Home}}, {kSs3, 'F', {TK::End}},
+    {kSs3, 'P', {TK::F1}}, {kSs3, 'Q', {TK::F2}}, {kSs3, 'R', {TK::F3}}, {kSs3, 'S', {TK::F4}},
+    {kSs3, 'M', {TK::Enter}},  // keypad Enter
+    // rxvt: CSI a to d are the shifted arrows, SS3 a to d the Ctrl ones.
+    {kCsi, 'a', {TK::Up, kShift}}, {kCsi, 'b', {TK::Down, kShift}},
+    {kCsi, 'c', {TK::Right, kShift}}, {kCsi, 'd', {TK::Left, kShift}},
+    {kSs3, 'a', {TK::Up, kCtrl}}, {kSs3, 'b', {TK::Down, kCtrl}},
+    {kSs3, 'c', {TK::Right, kCtrl}}, {kSs3, 'd', {TK::Left, kCtrl}},
+    {kSs3, 'I', {TK::Tab}},  // keypad Tab
+}};
+
+constexpr std::array<std::pair<int, NamedKey>, 28> kNumberForms = {{
+    // 1 and 4 are the VT220's Find and Select, sent for Home and End by the Linux
+    // console, screen and tmux; rxvt and kitty send 7 and 8.
+    {1, {TK::Home}}, {2, {TK::Insert}}, {3, {TK::Delete}}, {4, {TK::End}},
+    {5, {TK::PageUp}}, {6, {TK::PageDown}}, {7, {TK::Home}}, {8, {TK::End}},
+    {11, {TK::F1}}, {12, {TK::F2}}, {13, {TK::F3}}, {14, {TK::F4}}, {15, {TK::F5}},
+    {17, {TK::F6}}, {18, {TK::F7}}, {19, {TK::F8}}, {20, {TK::F9}}, {21, {TK::F10}},
+    {23, {TK::F11}}, {24, {TK::F12}},
+    // F13 to F20: what rxvt and the Linux console send for Shift-F3 to Shift-F10.
+    {25, {TK::F3, kShift}}, {26, {TK::F4, kShift}}, {28, {TK::F5, kShift}}, {29, {TK::F6, kShift}},
+    {31, {TK::F7, kShift}}, {32, {TK::F8, kShift}}, {33, {TK::F9, kShift}}, {34, {TK::F10, kShift}},
+}};
+
+constexpr std::array<std::pair<std::uint8_t, Modifiers>, 4> kNumberFormSuffixes = {{
+    {'~', 0}, {'$', kShift}, {'^', kCtrl}, {'@', kCtrl | kShift},
+}};
+
+constexpr std::array<std::pair<std::uint8_t, TerminalKey>, 5> kLinuxFunctionKeys = {{
+    {'A', TK::F1}, {'B', TK::F2}, {'C', TK::F3}, {'D', TK::F4}, {'E', TK::F5},
+}};
+
+constexpr std::array<std::pair<std::uint8_t, char32_t>, 17> kKeypadCharacters = {{
+    {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'}, {'X', '='},
+    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'},
+    {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
+}};
+
+constexpr std::array<std::pair<char32_t, NamedKey>, 15> kKittyNamedKeys = {{
+    {13, {TK::Enter}}, {9, {TK::Tab}}, {127, {TK::Backspace}}, {27, {TK::Escape}},
+    // The keypad keys, which kitty reports apart from the main ones.
+    {57414, {TK::Enter}}, {57417, {TK::Left}}, {57418, {TK::Right}}, {57419, {TK::Up}},
+    {57420, {TK::Down}}, {57421, {TK::PageUp}}, {57422, {TK::PageDown}}, {57423, {TK::Home}},
+    {57424, {TK::End}}, {57425, {TK::Insert}}, {57426, {TK::Delete}},
+}};
+
+constexpr char32_t kKittyKeypadZero = 57399;
+constexpr char32_t kKittyKeypadNine = 57408;
+constexpr std::array<std::pair<char32_t, char32_t>, 7> kKittyKeypadSymbols = {{
+    {57409, '.'}, {57410, '/'}, {57411, '*'}, {57412, '-'}, {57413, '+'}, {57415, '='}, {57416, ','},
+}};
+
+constexpr std::array<std::pair<std::uint8_t, TerminalKey>, 5> kControlByteKeys = {{
+    {0x7F, TK::Backspace}, {0x08, TK::Backspace}, {0x0D, TK::Enter}, {0x0A, TK::Enter}, {0x09, TK::Tab},
+}};
+
+// The PC numbers its keys along the keyboard's rows.
+struct KeyRow {
+  std::string_view keys;
+  std::uint8_t firstScan;
+};
+constexpr std::array<KeyRow, 5> kAltKeyRows = {{
+    {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}, {"1234567890", 120}, {"-=", 130},
+}};
+
+constexpr char32_t ToUpperAscii(char32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+}  // namespace
+
+std::optional<HostKey> PcKeyFor(TerminalKey key, Modifiers modifiers) {
+  const PcCodes& codes = kPcCodes[static_cast<std::size_t>(key)];
+  if (modifiers & kAlt) return codes.alt;
+  if (modifiers & kCtrl) return codes.ctrl;
+  if (modifiers & kShift) return codes.shift;
+  return codes.plain;
+}
+
+std::optional<NamedKey> LetterFormKey(std::uint8_t introducer, std::uint8_t final) {
+  const auto found = std::find_if(kLetterForms.begin(), kLetterForms.end(), [=](const LetterForm& form) {
+    return form.introducer == introducer && form.final == final;
+  });
+  if (found == kLetterForms.end()) return std::nullopt;
+  return found->key;
+}
+
+std::optional<NamedKey> NumberFormKey(int number) { return Lookup(kNumberForms, number); }
+
+std::optional<Modifiers> NumberFormSuffixModifiers(std::uint8_t final) {
+  return Lookup(kNumberFormSuffixes, final);
+}
+
+std::optional<TerminalKey> LinuxFunctionKey(std::uint8_t final) { return Lookup(kLinuxFunctionKeys, final); }
+
+std::optional<char32_t> KeypadCharacter(std::uint8_t ss3Final) { return Lookup(kKeypadCharacters, ss3Final); }
+
+std::optional<NamedKey> KittyNamedKey(char32_t code) { return Lookup(kKittyNamedKeys, code); }
+
+std::optional<char32_t> KittyKeypadCharacter(char32_t code) {
+  if (code >= kKittyKeypadZero && code <= kKittyKeypadNine) return U'0' + (code - kKittyKeypadZero);
+  return Lookup(kKittyKeypadSymbols, code);
+}
+
+std::optional<TerminalKey> ControlByteKey(std::uint8_t byte) { return Lookup(kControlByteKeys, byte); }
+
+std::optional<std::uint8_t> AltScanCode(char32_t character) {
+  constexpr char32_t kFirstNonAscii = 0x80;
+  const char32_t key = ToUpperAscii(character);
+  if (key >= kFirstNonAscii) return std::nullopt;
+  for (const KeyRow& row : kAltKeyRows) {
+    const auto at = row.keys.find(static_cast<char>(key));
+    if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.firstScan + at);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint8_t> ControlByteFor(char32_t character) {
+  constexpr char32_t kControlMask = 0x1F;
+  if (character == ' ') return std::uint8_t{0};  // Ctrl-Space is NUL, as Ctrl-@
+  if ((character >= '@' && character <= '_') || (character >= 'a' && character <= 'z'))
+    return static_cast<std::uint8_t>(character & kControlMask);
+  return std::nullopt;
+}
+
+}  // namespace console::terminal
