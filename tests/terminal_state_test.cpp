@@ -1,0 +1,302 @@
+// The terminal host's state pieces: the mode undo list, raw mode, the size notice,
+// the speaker's bell, the recording signal handlers, and the host itself on a
+// pseudo-terminal: what it sends at start, at the way out, and what keys it queues.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "signals.h"
+#include "size_notice.h"
+#include "speaker.h"
+#include "terminal_host.h"
+#include "terminal_modes.h"
+
+namespace console::terminal {
+namespace {
+
+const std::string kCsi = "\x1b[";
+constexpr int kReadWaitMs = 2000;
+constexpr int kQuietMs = 50;
+
+// --- The mode undo list ---------------------------------------------------------
+
+TEST(ModeList, LeavesInReverseAndEntersAgainInOrder) {
+  ModeList modes;
+  EXPECT_EQ(modes.Switch("<a>", "</a>"), "<a>");
+  EXPECT_EQ(modes.Switch("<b>", "</b>"), "<b>");
+  EXPECT_EQ(modes.Switch("", "</c>"), "");
+  EXPECT_EQ(modes.LeaveAll(), "</c></b></a>");
+  EXPECT_EQ(modes.EnterAll(), "<a><b>");
+  modes.Clear();
+  EXPECT_EQ(modes.LeaveAll(), "");
+}
+
+TEST(RawMode, KeysReachTheProgramAsBytes) {
+  termios found{};
+  found.c_iflag = ICRNL | IXON | BRKINT | IXOFF;
+  found.c_oflag = OPOST | ONLCR;
+  found.c_lflag = ECHO | ICANON | ISIG | IEXTEN;
+  const termios raw = MakeRaw(found);
+  EXPECT_EQ(raw.c_iflag & (ICRNL | IXON | BRKINT), 0u) << "Enter, Ctrl-S and Ctrl-Q arrive unchanged";
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u) << "Ctrl-C, Ctrl-Z and Ctrl-\\ are keys";
+  EXPECT_EQ(raw.c_oflag & OPOST, 0u) << "a line feed only moves down";
+  EXPECT_EQ(raw.c_cc[VMIN], 1);
+}
+
+// --- The size notice ------------------------------------------------------------
+
+TEST(SizeNotice, CentresWhatIsNeededAndWhatThereIs) {
+  EXPECT_EQ(SizeNotice({60, 20}), kCsi + "0m" + kCsi + "H" + kCsi + "2J" + kCsi + "9;22HTerminal too small" + kCsi +
+                                      "10;24Hneeds 80 x 25" + kCsi + "11;25Hhas 60 x 20");
+}
+
+TEST(SizeNotice, ATinyTerminalGetsWhatFits) {
+  EXPECT_EQ(SizeNotice({10, 2}),
+            kCsi + "0m" + kCsi + "H" + kCsi + "2J" + kCsi + "1;1HTerminal t" + kCsi + "2;1Hneeds 80 x");
+}
+
+TEST(SizeNotice, PageNeedsEightyByTwentyFive) {
+  EXPECT_TRUE(HoldsPage({80, 25}));
+  EXPECT_TRUE(HoldsPage({200, 60}));
+  EXPECT_FALSE(HoldsPage({79, 25}));
+  EXPECT_FALSE(HoldsPage({80, 24}));
+}
+
+// --- The speaker away from the Linux console -------------------------------------
+
+TEST(Speaker, BellsOnceWhenAToneStartsAndForEveryCharacterSeven) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  Speaker speaker(fds[1]);
+  EXPECT_EQ(speaker.StartTone(500.08), "\a");
+  EXPECT_EQ(speaker.StartTone(800.0), "") << "a pitch change is the same tone";
+  speaker.StopTone();
+  EXPECT_EQ(speaker.StartTone(500.08), "\a");
+  EXPECT_EQ(speaker.Bell(), "\a");
+  EXPECT_EQ(speaker.Bell(), "\a");
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// --- Signals ------------------------------------------------------------------------
+
+TEST(SignalRecorder, HandlersOnlyRecordAndUninstallGivesTheOldHandlersBack) {
+  struct sigaction before {};
+  sigaction(SIGWINCH, nullptr, &before);
+  std::atomic<bool> breakFlag{false};
+  {
+    SignalRecorder signals;
+    ASSERT_EQ(signals.Install(), 0);
+    signals.SetBreakFlag(&breakFlag);
+    std::raise(SIGWINCH);
+    std::raise(SIGTERM);
+    std::raise(SIGCONT);
+    EXPECT_TRUE(breakFlag.load());
+    EXPECT_EQ(signals.TakeEvents(),
+              (std::vector<SignalEvent>{SignalEvent::Resize, SignalEvent::Break, SignalEvent::Continue}));
+    EXPECT_TRUE(signals.TakeEvents().empty());
+  }
+  struct sigaction after {};
+  sigaction(SIGWINCH, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+// --- A pseudo-terminal to run the host on -----------------------------------------------
+
+struct Pty {
+  Pty(int columns, int rows) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master);
+    unlockpt(master);
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master, TIOCSWINSZ, &size);
+    tcgetattr(slave, &found);
+  }
+  ~Pty() {
+    close(master);
+    if (slave >= 0) close(slave);
+  }
+  // Hands the slave to a host that closes it.
+  int GiveSlave() const { return dup(slave); }
+  // Everything the program has written, waiting at most until nothing more comes.
+  std::string Read(int firstWaitMs = kReadWaitMs) {
+    std::string bytes;
+    pollfd watched{master, POLLIN, 0};
+    int wait = firstWaitMs;
+    while (poll(&watched, 1, wait) > 0) {
+      char chunk[4096];
+      const ssize_t count = read(master, chunk, sizeof chunk);
+      if (count <= 0) break;
+      bytes.append(chunk, static_cast<std::size_t>(count));
+      wait = kQuietMs;
+    }
+    return bytes;
+  }
+  void Type(std::string_view bytes) const { ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+
+  int master = -1;
+  int slave = -1;
+  termios found{};
+};
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag;
+}
+
+const std::string kDeviceAttributesReply = "\x1b[?62;22c";
+const std::string kKittyFlagsReply = "\x1b[?0u";
+
+TEST(TerminalHost, StartPushesTheOldLinesUpAndSwitchesItsModes) {
+  Pty pty(80, 25);
+  TerminalHost host(pty.GiveSlave(), "xterm-256color", nullptr);
+  ASSERT_EQ(host.Start(), 0);
+  const std::string start = pty.Read();
+  EXPECT_EQ(start, kCsi + "0m" + kCsi + "25H" + std::string(25, '\n') + kCsi + "H" + kCsi + "?7l" + kCsi +
+                       "?1036s" + kCsi + "?1036h" + kCsi + "?u" + kCsi + "c");
+  termios raw{};
+  tcgetattr(pty.slave, &raw);
+  EXPECT_EQ(raw.c_lflag & ICANON, 0u);
+  pty.Type(kDeviceAttributesReply);
+  host.Release();
+}
+
+TEST(TerminalHost, ReleaseUndoesEveryModeInReverseAndRestoresTermios) {
+  Pty pty(80, 25);
+  {
+    TerminalHost host(pty.GiveSlave(), "xterm-256color", nullptr);
+    ASSERT_EQ(host.Start(), 0);
+    pty.Read();
+    pty.Type(kKittyFlagsReply + kDeviceAttributesReply + "a");
+    EXPECT_EQ(host.WaitKey(), (HostKey{'a', 0}));
+    EXPECT_EQ(pty.Read(), kCsi + ">1u") << "a kitty reply before the attributes reply: flags pushed";
+    host.SetCursorShape(0x2000);
+    host.Release();
+    host.Release();
+  }
+  EXPECT_EQ(pty.Read(), kCsi + "?25l" + kCsi + "<u" + kCsi + "?1036r" + kCsi + "?7h" + kCsi + "0 q" + kCsi + "?25h" +
+                            kCsi + "0m");
+  termios after{};
+  tcgetattr(pty.slave, &after);
+  EXPECT_TRUE(SameSettings(after, pty.found));
+}
+
+TEST(TerminalHost, KittyReplyAfterTheAttributesReplyIsNotOurs) {
+  Pty pty(80, 25);
+  TerminalHost host(pty.GiveSlave(), "xterm-256color", nullptr);
+  ASSERT_EQ(host.Start(), 0);
+  pty.Read();
+  pty.Type(kDeviceAttributesReply + kKittyFlagsReply + "b");
+  EXPECT_EQ(host.WaitKey(), (HostKey{'b', 0}));
+  host.Release();
+  EXPECT_EQ(pty.Read(kQuietMs).find(kCsi + "<u"), std::string::npos);
+}
+
+TEST(TerminalHost, PresentSendsTheChangesAndTheCursorControlsInOneUpdate) {
+  Pty pty(100, 30);
+  TerminalHost host(pty.GiveSlave(), "linux", nullptr);
+  ASSERT_EQ(host.Start(), 0);
+  pty.Read();
+  pty.Type(kDeviceAttributesReply);
+  ScreenImage page{};
+  for (int row = 1; row <= kRows; ++row)
+    for (int col = 1; col <= kColumns; ++col) PutCell(page, col, row, Cell{' ', 7});
+  host.Present(page, CursorPosition{1, 1});
+  pty.Read();
+  host.SetCursorShape(0x0007);
+  PutCell(page, 5, 2, Cell{'Q', 7});
+  host.Present(page, CursorPosition{6, 2});
+  EXPECT_EQ(pty.Read(), kCsi + "?6c" + kCsi + "?25h" + "\n" + kCsi + "4CQ");
+  host.SetCursorShape(0x0007);
+  host.Present(page, CursorPosition{6, 2});
+  EXPECT_EQ(pty.Read(kQuietMs), "") << "nothing changed, nothing sent";
+  host.Release();
+}
+
+TEST(TerminalHost, SmallTerminalShowsTheNoticeThenThePageOnceLargeEnough) {
+  Pty pty(60, 20);
+  TerminalHost host(pty.GiveSlave(), "xterm", nullptr);
+  ASSERT_EQ(host.Start(), 0);
+  pty.Read();
+  pty.Type(kDeviceAttributesReply);
+  ScreenImage page{};
+  page.fill(0);
+  host.Present(page, CursorPosition{1, 1});
+  EXPECT_EQ(pty.Read(), SizeNotice({60, 20}));
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  ioctl(pty.master, TIOCSWINSZ, &size);
+  std::raise(SIGWINCH);
+  pty.Type("k");
+  EXPECT_EQ(host.WaitKey(), (HostKey{'k', 0}));
+  const std::string grown = pty.Read();
+  EXPECT_EQ(grown.rfind(kCsi + "0m" + kCsi + "H" + kCsi + "2J" + kCsi + "H" + kCsi + "0;30;40m", 0), 0u) << grown;
+  host.Release();
+}
+
+TEST(TerminalHost, BreakSignalsSetTheFlagAndQueueTheBreakKey) {
+  Pty pty(80, 25);
+  TerminalHost host(pty.GiveSlave(), "xterm", nullptr);
+  ASSERT_EQ(host.Start(), 0);
+  pty.Type(kDeviceAttributesReply);
+  std::atomic<bool> breakFlag{false};
+  host.CatchBreakRequests(&breakFlag);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    breakFlag.store(false);
+    std::raise(signal);
+    EXPECT_TRUE(breakFlag.load()) << signal;
+    EXPECT_EQ(host.WaitKey(), kBreakKey) << signal;
+  }
+  host.Release();
+}
+
+TEST(TerminalHost, KeysTypedDuringSleepStayQueued) {
+  Pty pty(80, 25);
+  TerminalHost host(pty.GiveSlave(), "xterm", nullptr);
+  ASSERT_EQ(host.Start(), 0);
+  pty.Type(kDeviceAttributesReply + "xy");
+  host.Sleep(30);
+  EXPECT_EQ(host.WaitKey(), (HostKey{'x', 0}));
+  EXPECT_EQ(host.WaitKey(), (HostKey{'y', 0}));
+  host.Release();
+}
+
+// A fatal signal in a child that holds the terminal in raw mode: the prebuilt bytes
+// go out, the settings come back, and the child still dies of its signal.
+TEST(FatalSignal, RestoresTheTerminalThenTakesTheDefaultAction) {
+  Pty pty(80, 25);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SignalRecorder signals;
+    RawMode raw;
+    if (signals.Install() != 0 || raw.Enter(pty.slave) != 0) _exit(2);
+    signals.ArmEmergencyRestore(pty.slave, raw.Found(), "RESTORED");
+    std::raise(SIGSEGV);
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  EXPECT_EQ(pty.Read(), "RESTORED");
+  termios after{};
+  tcgetattr(pty.slave, &after);
+  EXPECT_TRUE(SameSettings(after, pty.found));
+}
+
+}  // namespace
+}  // namespace console::terminal
