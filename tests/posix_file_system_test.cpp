@@ -207,10 +207,10 @@ TEST_F(PosixFileSystemTest, ASymbolicLinkAtTheTargetIsReplacedNotFollowed) {
 }
 
 // Runs the save in a child with a file-size limit, so this process keeps its own limits.
+// The child leaves SIGXFSZ as it finds it: the file output must not die of it.
 int SaveWithFileSizeLimit(rlim_t limit) {
   const pid_t child = ::fork();
   if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
     const rlimit fileSize{limit, limit};
     if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(1);
     ::_exit(SaveApplication('x').exitCode);
@@ -234,7 +234,9 @@ TEST_F(PosixFileSystemTest, AFullDiskGives101AndKeepsTheEarlierFile) {
     rlim_t limit;
   };
   const Case cases[] = {
+      {"full before the first byte", 0},
       {"full while the 25 lines are written", 1000},
+      {"full exactly after the 25 lines", 2025},
       {"full only when the signature line is written at close", 2040},
   };
   for (const Case& c : cases) {

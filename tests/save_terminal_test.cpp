@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 using rig::ProcessEvent;
 using rig::TerminalRig;
 
+constexpr char kShell[] = "/bin/sh";  // sets a limit for the program, then becomes it
+
 // The way to a save: Enter on the menu's first kind (ANSi) opens its form, and Ctrl-S in
 // its first field saves at once, so nothing is typed into the abbreviation cells.
 constexpr char kOpenFirstKind[] = "\r";
@@ -82,19 +84,36 @@ TEST_F(SaveTerminalTest, SavesTheFormIntoTheWorkingDirectory) {
   EXPECT_EQ(EntryCount(), 1u);
 }
 
+// Each failure leaves the earlier file as it was and nothing else behind.
 TEST_F(SaveTerminalTest, AFailedSaveReportsOnStandardOutputAfterTheTerminalIsRestored) {
-  std::ofstream(kUntypedFileName, std::ios::binary) << kEarlier;
-  fs::permissions(kUntypedFileName, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  TerminalRig terminal(rig::LaunchOptions{{APPGEN_BINARY}, {}, {}});
-  OpenFormAndSave(terminal);
-  EXPECT_TRUE(ExitedWith(terminal, 5)) << terminal.StandardError();
-  EXPECT_EQ(terminal.StandardOutput(), "Runtime error 005 at 0001:0042.\r\n");
-  const auto& atReport = terminal.AtFirstStandardOutput();
-  ASSERT_TRUE(atReport.has_value());
-  EXPECT_EQ(rig::SettingsDifference(terminal.SettingsAtStart(), atReport->terminalSettings), "");
-  EXPECT_TRUE(atReport->cursorVisible) << "the report came before the cursor was given back";
-  EXPECT_EQ(Contents(kUntypedFileName), kEarlier);
-  EXPECT_EQ(EntryCount(), 1u);
+  struct Case {
+    const char* what;
+    bool readOnlyTarget;
+    const char* shellSetUp;
+    const char* report;
+    int exitStatus;
+  };
+  const Case cases[] = {
+      {"read-only target", true, "", "Runtime error 005 at 0001:0042.\r\n", 5},
+      {"file-size limit reached", false, "ulimit -f 0; ", "Runtime error 101 at 0001:00A7.\r\n", 101},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(kUntypedFileName, std::ios::binary) << kEarlier;
+    if (c.readOnlyTarget)
+      fs::permissions(kUntypedFileName, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string command = std::string(c.shellSetUp) + "exec " + APPGEN_BINARY;
+    TerminalRig terminal(rig::LaunchOptions{{kShell, "-c", command}, {}, {}});
+    OpenFormAndSave(terminal);
+    EXPECT_TRUE(ExitedWith(terminal, c.exitStatus)) << c.what << "\n" << terminal.StandardError();
+    EXPECT_EQ(terminal.StandardOutput(), c.report) << c.what;
+    const auto& atReport = terminal.AtFirstStandardOutput();
+    ASSERT_TRUE(atReport.has_value()) << c.what;
+    EXPECT_EQ(rig::SettingsDifference(terminal.SettingsAtStart(), atReport->terminalSettings), "") << c.what;
+    EXPECT_TRUE(atReport->cursorVisible) << c.what << ": the report came before the cursor was given back";
+    EXPECT_EQ(Contents(kUntypedFileName), kEarlier) << c.what;
+    EXPECT_EQ(EntryCount(), 1u) << c.what;
+    fs::remove(kUntypedFileName);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "posix_file_system.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,15 @@ void SyncCurrentDirectory() {
   ::close(directory);
 }
 
+// A write at the file-size limit raises SIGXFSZ, whose default action kills the program
+// with the terminal still raw. Ignored, the write fails with EFBIG like a full disk.
+void LetFileSizeLimitFailWrites() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 }  // namespace
 
 std::string HostFileName(std::string_view cp437Name) {
@@ -73,6 +83,7 @@ std::string HostFileName(std::string_view cp437Name) {
 HostError PosixFileSystem::Create(std::string_view name, HostFileHandle& file) {
   const std::string target = HostFileName(name);
   if (const HostError refused = CheckTarget(target); refused != 0) return refused;
+  LetFileSizeLimitFailWrites();
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     std::string temporary = TemporaryName(target, temporaryCount_++);
     const int opened =
