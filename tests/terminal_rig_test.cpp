@@ -106,4 +106,226 @@ TEST(TerminalRig, RunsAProgramWithoutAControllingTerminal) {
   EXPECT_EQ(result.standardError, "complaint\n");
 }
 
+// --- The console demo on a real terminal -----------------------------------------------
+
+constexpr int kStatusRow = 20;
+constexpr int kRestingRow = 22;
+constexpr int kPictureColumns = 79;  // column 80 holds each row's last digit
+constexpr const char* kGridTopRow = "ABCDEFGHIJKLMNOP";
+constexpr const char* kRuntimeErrorReport = "Runtime error 101 at 0001:0002.\r\n";
+// The terminal's 16 colours are in ANSI order: PC colour 1 (blue) is the terminal's 4.
+constexpr int kTerminalIndexOfPcColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+// The VGA palette, PC order, as 0xRRGGBB.
+constexpr unsigned kVgaRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr const char32_t* kControlGlyphs = U"☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂";
+constexpr const char32_t* kHighGlyphs = U"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀";
+
+std::string DemoBinary() { return std::string(DEMO_BINARY_DIR) + "/console_demo"; }
+
+rig::LaunchOptions Demo(rig::TerminalSize size = {}, rig::EnvironmentChanges environment = {}) {
+  return rig::LaunchOptions{{DemoBinary()}, size, std::move(environment)};
+}
+
+bool WaitForPicture(TerminalRig& terminal) {
+  return terminal.WaitUntil([&] {
+    return terminal.RowText(1).starts_with(kGridTopRow) && terminal.Cell(80, 25).glyph == U'5' &&
+           !terminal.Cursor().visible;
+  });
+}
+
+std::string StatusText(const TerminalRig& terminal) { return terminal.Text(kStatusRow, 1, kPictureColumns); }
+
+Colour PcColour(int pc, bool trueColour) {
+  if (!trueColour) return PaletteColour(kTerminalIndexOfPcColour[pc]);
+  const unsigned rgb = kVgaRgb[pc];
+  return rig::RgbColour(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                        static_cast<std::uint8_t>(rgb));
+}
+
+// What a well-behaved program leaves: the terminal as the rig started it.
+std::string RestorationFaults(const TerminalRig& terminal, const termios& settings) {
+  std::string faults = rig::SettingsDifference(terminal.SettingsAtStart(), settings);
+  const rig::ModeTracker& modes = terminal.Modes();
+  if (!terminal.Cursor().visible) faults += "cursor hidden; ";
+  if (modes.LastAction(rig::kAutowrapMode) == rig::ModeAction::Reset) faults += "autowrap left off; ";
+  if (!terminal.PenIsDefault()) faults += "colours not reset; ";
+  if (terminal.AlternateScreenSeen() || modes.AlternateScreenEverRequested()) faults += "alternate screen used; ";
+  if (modes.KittyStackDepth() != 0) faults += "kitty keyboard flags left pushed; ";
+  if (modes.LastAction(rig::kMetaSendsEscapeMode) == rig::ModeAction::Set) faults += "Alt as Esc left on; ";
+  if (modes.LastCursorStyle().value_or(0) != 0) faults += "cursor style not the default; ";
+  return faults;
+}
+
+std::string RestorationFaults(const TerminalRig& terminal) { return RestorationFaults(terminal, terminal.SettingsNow()); }
+
+class ConsoleDemoPicture : public testing::TestWithParam<bool> {};
+
+TEST_P(ConsoleDemoPicture, ShowsEveryColourBlinkAndGlyphAsTheTerminalDrawsThem) {
+  const bool trueColour = GetParam();
+  rig::EnvironmentChanges environment;
+  if (trueColour) environment["COLORTERM"] = "truecolor";
+  TerminalRig terminal(Demo({}, environment));
+  ASSERT_TRUE(WaitForPicture(terminal)) << terminal.ScreenText();
+
+  EXPECT_EQ(rig::CompareCells(terminal, {1, 1, 16, 8}, [&](int col, int row) {
+              return ExpectedCell{static_cast<char32_t>(U'A' + col - 1), PcColour(col - 1, trueColour),
+                                  PcColour(row - 1, trueColour), false};
+            }),
+            "");
+  EXPECT_EQ(rig::CompareCells(terminal, {1, 9, 16, 1}, [&](int col, int) {
+              return ExpectedCell{U'*', PcColour(col - 1, trueColour), PcColour(1, trueColour), true};
+            }),
+            "");
+  EXPECT_EQ(rig::CompareGlyphs(terminal, 1, 10, {kControlGlyphs}), "");
+  EXPECT_EQ(terminal.Cell(34, 10).glyph, U'∙');
+  EXPECT_EQ(rig::CompareGlyphs(terminal, 1, 11, {kHighGlyphs}), "");
+  EXPECT_EQ(rig::CompareCells(terminal, {80, 1, 1, 25}, [&](int, int row) {
+              return ExpectedCell{static_cast<char32_t>(U'0' + row % 10), PcColour(10, trueColour),
+                                  PcColour(0, trueColour), false};
+            }),
+            "");
+  EXPECT_TRUE(terminal.Scrollback().empty() || terminal.RowText(1).starts_with(kGridTopRow));
+}
+
+INSTANTIATE_TEST_SUITE_P(PaletteAndTrueColour, ConsoleDemoPicture, testing::Bool());
+
+struct KeyCase {
+  const char* name;
+  const char* bytes;
+  const char* codes;  // what the demo's status row shows, the x typed after it included
+};
+
+class ConsoleDemoKeys : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(ConsoleDemoKeys, ArriveAsPcCodes) {
+  TerminalRig terminal(Demo());
+  ASSERT_TRUE(WaitForPicture(terminal)) << terminal.ScreenText();
+  terminal.Type(GetParam().bytes);
+  terminal.Type("x");
+  ASSERT_TRUE(terminal.WaitForText(kStatusRow, " 120")) << StatusText(terminal);
+  EXPECT_EQ(StatusText(terminal), std::string("Keys: ") + GetParam().codes + " 120");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AsTerminalsSendThem, ConsoleDemoKeys,
+    testing::Values(KeyCase{"UpCsi", "\x1b[A", "0 72"}, KeyCase{"RightSs3", "\x1bOC", "0 77"},
+                    KeyCase{"AltSAsEscPrefix", "\x1bs", "0 31"}, KeyCase{"CtrlS", "\x13", "19"},
+                    KeyCase{"CtrlC", "\x03", "3"}, KeyCase{"DeleteCsiTilde", "\x1b[3~", "0 83"}),
+    [](const testing::TestParamInfo<KeyCase>& test) { return std::string(test.param.name); });
+
+TEST(ConsoleDemo, BellRingsForCharacterSevenAndWhenAToneStarts) {
+  TerminalRig terminal(Demo());
+  ASSERT_TRUE(WaitForPicture(terminal));
+  terminal.Type("b");
+  ASSERT_TRUE(terminal.WaitForText(kStatusRow, "Keys: 98"));
+  EXPECT_EQ(terminal.BellCount(), 1);
+  terminal.Type("t");
+  ASSERT_TRUE(terminal.WaitForText(kStatusRow, "Keys: 98 116"));
+  EXPECT_EQ(terminal.BellCount(), 2);
+}
+
+struct EndingCase {
+  const char* name;
+  const char* keys;  // typed, or else
+  int signal;        // sent
+  ProcessEvent::Kind kind;
+  int value;
+};
+
+class ConsoleDemoEndings : public testing::TestWithParam<EndingCase> {};
+
+TEST_P(ConsoleDemoEndings, GiveTheTerminalBackAndLeaveThePicture) {
+  const EndingCase& ending = GetParam();
+  TerminalRig terminal(Demo());
+  ASSERT_TRUE(WaitForPicture(terminal)) << terminal.ScreenText();
+  if (ending.signal != 0) {
+    terminal.SendSignal(ending.signal);
+  } else {
+    terminal.Type(ending.keys);
+  }
+  ASSERT_TRUE(terminal.WaitForExit()) << terminal.ScreenText();
+  EXPECT_TRUE(EndedWith(terminal, ending.kind, ending.value))
+      << "ended " << static_cast<int>(terminal.Ending()->kind) << " " << terminal.Ending()->value << "\n"
+      << terminal.StandardError();
+  EXPECT_EQ(RestorationFaults(terminal), "");
+  EXPECT_TRUE(terminal.RowText(1).starts_with(kGridTopRow)) << terminal.ScreenText();
+  if (ending.kind == ProcessEvent::Kind::Killed) return;
+  const bool afterBreak = ending.value == 255;
+  EXPECT_EQ(terminal.Text(kRestingRow, 1, kPictureColumns), afterBreak ? "^C" : "") << terminal.ScreenText();
+  EXPECT_EQ(terminal.Cursor().col, 1);
+  EXPECT_EQ(terminal.Cursor().row, afterBreak ? kRestingRow + 1 : kRestingRow);
+  EXPECT_EQ(terminal.StandardOutput(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWayOut, ConsoleDemoEndings,
+    testing::Values(EndingCase{"OwnEnd", "q", 0, ProcessEvent::Kind::Exited, 0},
+                    EndingCase{"BreakKey", "\x1c", 0, ProcessEvent::Kind::Exited, 255},
+                    EndingCase{"Interrupt", "", SIGINT, ProcessEvent::Kind::Exited, 255},
+                    EndingCase{"Terminate", "", SIGTERM, ProcessEvent::Kind::Exited, 255},
+                    EndingCase{"HangUp", "", SIGHUP, ProcessEvent::Kind::Exited, 255},
+                    EndingCase{"Quit", "", SIGQUIT, ProcessEvent::Kind::Exited, 255},
+                    EndingCase{"Segfault", "s", 0, ProcessEvent::Kind::Killed, SIGSEGV}),
+    [](const testing::TestParamInfo<EndingCase>& test) { return std::string(test.param.name); });
+
+TEST(ConsoleDemo, RuntimeErrorReportComesOnStandardOutputAfterTheTerminalIsBack) {
+  TerminalRig terminal(Demo());
+  ASSERT_TRUE(WaitForPicture(terminal));
+  terminal.Type("e");
+  ASSERT_TRUE(terminal.WaitForExit()) << terminal.ScreenText();
+  EXPECT_TRUE(EndedWith(terminal, ProcessEvent::Kind::Exited, 101));
+  EXPECT_EQ(terminal.StandardOutput(), kRuntimeErrorReport);
+  EXPECT_EQ(RestorationFaults(terminal), "");
+  ASSERT_TRUE(terminal.AtFirstStandardOutput());
+  const rig::FirstStandardOutput& then = *terminal.AtFirstStandardOutput();
+  EXPECT_EQ(rig::SettingsDifference(terminal.SettingsAtStart(), then.terminalSettings), "");
+  EXPECT_TRUE(then.cursorVisible);
+  EXPECT_NE(then.autowrap, rig::ModeAction::Reset);
+}
+
+TEST(ConsoleDemo, StopGivesTheTerminalBackAndContinueTakesItAndRepaints) {
+  TerminalRig terminal(Demo());
+  ASSERT_TRUE(WaitForPicture(terminal));
+  terminal.SendSignal(SIGTSTP);
+  ASSERT_TRUE(terminal.WaitForStop());
+  ASSERT_TRUE(terminal.WaitForQuiet());
+  EXPECT_EQ(RestorationFaults(terminal), "");
+  terminal.WriteFromAnotherProgram("\x1b[H\x1b[2J$ fg\r\n");
+  ASSERT_TRUE(terminal.WaitForText(1, "$ fg"));
+
+  terminal.SendSignal(SIGCONT);
+  ASSERT_TRUE(terminal.WaitForContinue());
+  ASSERT_TRUE(WaitForPicture(terminal)) << terminal.ScreenText();
+  EXPECT_NE(rig::SettingsDifference(terminal.SettingsAtStart(), terminal.SettingsNow()), "");
+  terminal.Type("q");
+  ASSERT_TRUE(terminal.WaitForExit());
+  EXPECT_EQ(RestorationFaults(terminal), "");
+}
+
+TEST(ConsoleDemo, WithoutAControllingTerminalSaysSoInOneLineAndExitsWithOne) {
+  const rig::DetachedResult result = rig::RunDetached({DemoBinary()});
+  ASSERT_TRUE(result.ending);
+  EXPECT_EQ(result.ending->kind, ProcessEvent::Kind::Exited);
+  EXPECT_EQ(result.ending->value, 1);
+  EXPECT_EQ(result.standardOutput, "");
+  ASSERT_FALSE(result.standardError.empty());
+  EXPECT_EQ(result.standardError.find('\n'), result.standardError.size() - 1) << result.standardError;
+}
+
+TEST(ConsoleDemo, SmallTerminalShowsTheSizeNoticeUntilItIsLargeEnough) {
+  TerminalRig terminal(Demo({70, 20}));
+  ASSERT_TRUE(terminal.WaitUntil([&] {
+    const std::string screen = terminal.ScreenText();
+    return screen.find("80 x 25") != std::string::npos && screen.find("70 x 20") != std::string::npos;
+  })) << terminal.ScreenText();
+  terminal.Type("b");
+  ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.BellCount() == 1; }));
+  EXPECT_EQ(terminal.ScreenText().find(kGridTopRow), std::string::npos);
+
+  terminal.Resize({80, 25});
+  ASSERT_TRUE(WaitForPicture(terminal)) << terminal.ScreenText();
+  EXPECT_EQ(StatusText(terminal), "Keys: 98");
+}
+
 }  // namespace

@@ -135,6 +135,8 @@ void TerminalRig::Resize(TerminalSize size) {
 
 void TerminalRig::SendSignal(int signal) { kill(process_.ProgramId(), signal); }
 
+void TerminalRig::WriteFromAnotherProgram(std::string_view bytes) { WriteAll(process_.Slave(), bytes); }
+
 void TerminalRig::OnTermProp(int prop, int value) {
   if (prop == VTERM_PROP_CURSORVISIBLE) cursorVisible_ = value != 0;
   if (prop == VTERM_PROP_ALTSCREEN && value != 0) alternateScreenSeen_ = true;
@@ -255,13 +257,13 @@ ScreenCell TerminalRig::Cell(int col, int row) const {
                     cell.attrs.blink != 0, cell.attrs.bold != 0, cell.attrs.reverse != 0};
 }
 
-std::u32string TerminalRig::RowGlyphs(int row) const {
-  std::u32string glyphs;
-  for (int col = 1; col <= size_.columns; ++col) glyphs += Cell(col, row).glyph;
-  return glyphs;
-}
+std::string TerminalRig::RowText(int row) const { return Text(row, 1, size_.columns); }
 
-std::string TerminalRig::RowText(int row) const { return RightTrimmed(Utf8Of(RowGlyphs(row))); }
+std::string TerminalRig::Text(int row, int fromCol, int toCol) const {
+  std::u32string glyphs;
+  for (int col = fromCol; col <= toCol; ++col) glyphs += Cell(col, row).glyph;
+  return RightTrimmed(Utf8Of(glyphs));
+}
 
 std::string TerminalRig::ScreenText() const {
   std::string text;

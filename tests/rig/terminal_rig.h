@@ -73,6 +73,9 @@ class TerminalRig {
   void Type(std::string_view bytes);
   void Resize(TerminalSize size);  // the kernel sends SIGWINCH to the program
   void SendSignal(int signal);
+  // Output on the same terminal from someone else, such as the shell while the program
+  // is stopped.
+  void WriteFromAnotherProgram(std::string_view bytes);
 
   // --- Bounded waits: true when the condition came, false when the time ran out -----
   bool WaitUntil(const std::function<bool()>& condition, Duration timeout = kDefaultTimeout);
@@ -86,8 +89,8 @@ class TerminalRig {
   // --- The terminal as libvterm shows it ---------------------------------------------
   TerminalSize Size() const { return size_; }
   ScreenCell Cell(int col, int row) const;  // 1-based
-  std::u32string RowGlyphs(int row) const;
   std::string RowText(int row) const;  // UTF-8, trailing blanks removed
+  std::string Text(int row, int fromCol, int toCol) const;  // the same for part of a row
   std::string ScreenText() const;      // every row, for failure messages
   CursorState Cursor() const;
   bool PenIsDefault() const;  // the colours and renditions new text would get
