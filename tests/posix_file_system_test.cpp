@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -31,6 +32,7 @@ constexpr char kEarlier[] = "the earlier application\r\n";
 constexpr std::uintmax_t kSavedFileSize = 25 * 81 + 62;
 constexpr mode_t kTestUmask = 022;
 constexpr auto kChildTimeLimit = std::chrono::seconds(20);
+constexpr uid_t kNobody = 65534;
 constexpr auto kChildPollInterval = std::chrono::milliseconds(10);
 
 // The scripted host with its files on the real file system.
@@ -206,13 +208,12 @@ TEST_F(PosixFileSystemTest, ASymbolicLinkAtTheTargetIsReplacedNotFollowed) {
   EXPECT_EQ(Contents("elsewhere"), kEarlier);
 }
 
-// Runs the save in a child with a file-size limit, so this process keeps its own limits.
-// The child leaves SIGXFSZ as it finds it: the file output must not die of it.
-int SaveWithFileSizeLimit(rlim_t limit) {
+// Saves in a child after `prepare` has changed its limits or its user, so this process
+// keeps its own; the child's exit code, or -1 when it died or had to be stopped.
+int SaveInChild(const std::function<bool()>& prepare) {
   const pid_t child = ::fork();
   if (child == 0) {
-    const rlimit fileSize{limit, limit};
-    if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(1);
+    if (!prepare()) ::_exit(1);
     ::_exit(SaveApplication('x').exitCode);
   }
   const auto deadline = std::chrono::steady_clock::now() + kChildTimeLimit;
@@ -226,6 +227,14 @@ int SaveWithFileSizeLimit(rlim_t limit) {
     std::this_thread::sleep_for(kChildPollInterval);
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The child leaves SIGXFSZ as it finds it: the file output must not die of it.
+int SaveWithFileSizeLimit(rlim_t limit) {
+  return SaveInChild([limit] {
+    const rlimit fileSize{limit, limit};
+    return ::setrlimit(RLIMIT_FSIZE, &fileSize) == 0;
+  });
 }
 
 TEST_F(PosixFileSystemTest, AFullDiskGives101AndKeepsTheEarlierFile) {
@@ -245,6 +254,18 @@ TEST_F(PosixFileSystemTest, AFullDiskGives101AndKeepsTheEarlierFile) {
     EXPECT_EQ(Contents(kTarget), kEarlier) << c.what;
     EXPECT_EQ(Entries(), std::vector<std::string>{kTarget}) << c.what << ": a partial file was left";
   }
+}
+
+// Renaming over it would be allowed by the directory, but the user could not have
+// written the file itself, so it is not replaced behind its owner's back.
+TEST_F(PosixFileSystemTest, AFileThisUserMayNotWriteGives5AndStaysAsItIs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to save as another user";
+  WriteFile(kTarget, kEarlier);
+  fs::permissions(".", fs::perms::all);
+  const int exitCode = SaveInChild([] { return ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0; });
+  EXPECT_EQ(exitCode, 5);
+  EXPECT_EQ(Contents(kTarget), kEarlier);
+  EXPECT_EQ(Entries(), std::vector<std::string>{kTarget});
 }
 
 }  // namespace
