@@ -22,7 +22,7 @@ constexpr const char* kShell = "/bin/sh";
 constexpr rig::Duration kShortWait{300};
 
 rig::LaunchOptions Shell(const std::string& script, rig::TerminalSize size = {}) {
-  return rig::LaunchOptions{{kShell, "-c", script}, size, {}};
+  return rig::LaunchOptions{{kShell, "-c", script}, size, {}, {}};
 }
 
 bool EndedWith(const TerminalRig& terminal, ProcessEvent::Kind kind, int value) {
@@ -124,7 +124,7 @@ constexpr const char32_t* kHighGlyphs = U"░▒▓│┤╡╢╖╕╣║╗�
 std::string DemoBinary() { return std::string(DEMO_BINARY_DIR) + "/console_demo"; }
 
 rig::LaunchOptions Demo(rig::TerminalSize size = {}, rig::EnvironmentChanges environment = {}) {
-  return rig::LaunchOptions{{DemoBinary()}, size, std::move(environment)};
+  return rig::LaunchOptions{{DemoBinary()}, size, std::move(environment), {}};
 }
 
 bool WaitForPicture(TerminalRig& terminal) {
@@ -185,7 +185,6 @@ TEST_P(ConsoleDemoPicture, ShowsEveryColourBlinkAndGlyphAsTheTerminalDrawsThem) 
                                   PcColour(0, trueColour), false};
             }),
             "");
-  EXPECT_TRUE(terminal.Scrollback().empty() || terminal.RowText(1).starts_with(kGridTopRow));
 }
 
 INSTANTIATE_TEST_SUITE_P(PaletteAndTrueColour, ConsoleDemoPicture, testing::Bool());
@@ -301,6 +300,16 @@ TEST(ConsoleDemo, StopGivesTheTerminalBackAndContinueTakesItAndRepaints) {
   terminal.Type("q");
   ASSERT_TRUE(terminal.WaitForExit());
   EXPECT_EQ(RestorationFaults(terminal), "");
+}
+
+TEST(ConsoleDemo, PushesTheLinesAlreadyShownIntoTheScrollback) {
+  rig::LaunchOptions options = Demo();
+  options.shownBefore = "$ make\r\nbuilt\r\n$ console_demo\r\n";
+  TerminalRig terminal(options);
+  ASSERT_TRUE(WaitForPicture(terminal)) << terminal.ScreenText();
+  std::string scrolledOff;
+  for (const std::string& line : terminal.Scrollback()) scrolledOff += line.substr(0, line.find_last_not_of(' ') + 1) + "|";
+  EXPECT_NE(scrolledOff.find("$ make|built|$ console_demo|"), std::string::npos) << scrolledOff;
 }
 
 TEST(ConsoleDemo, WithoutAControllingTerminalSaysSoInOneLineAndExitsWithOne) {

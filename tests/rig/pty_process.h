@@ -26,6 +26,8 @@ struct LaunchOptions {
   std::vector<std::string> argv;
   TerminalSize size{};
   EnvironmentChanges environment;
+  // What the terminal already shows when the program starts, such as a shell's lines.
+  std::string shownBefore;
 };
 
 // How the program changed state, as waitpid reports it.

@@ -114,6 +114,7 @@ TerminalRig::TerminalRig(LaunchOptions options)
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);  // so a switch to it is reported
   vterm_screen_reset(screen_, 1);
+  vterm_input_write(vterm_, options.shownBefore.data(), options.shownBefore.size());
 }
 
 TerminalRig::~TerminalRig() { vterm_free(vterm_); }
