@@ -226,7 +226,7 @@ void TerminalHost::ReadTerminal() {
   if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
   // The terminal hung up: nobody is left to type, so the program is asked to end.
   terminalLost_ = true;
-  QueueBreak();
+  RequestBreak();
 }
 
 // Takes in whatever the terminal has sent so far, without waiting.
@@ -246,8 +246,7 @@ void TerminalHost::HandleInput(const InputEvent& event) {
       keys_.push_back(event.key);
       return;
     case InputKind::BreakRequest:
-      if (breakFlag_ != nullptr) breakFlag_->store(true);
-      QueueBreak();
+      RequestBreak();
       return;
     case InputKind::KittyFlags:
       // Only a reply ahead of the attributes reply answers our own query.
@@ -263,13 +262,17 @@ void TerminalHost::HandleInput(const InputEvent& event) {
   }
 }
 
-void TerminalHost::QueueBreak() { keys_.push_back(kBreakKey); }
+// The flag first, in one store, then the key that wakes a waiting ReadKey.
+void TerminalHost::RequestBreak() {
+  if (breakFlag_ != nullptr) breakFlag_->store(true);
+  keys_.push_back(kBreakKey);
+}
 
 void TerminalHost::HandleSignals() {
   for (SignalEvent event : signals_.TakeEvents()) {
     switch (event) {
       case SignalEvent::Break:
-        QueueBreak();  // the handler has stored the flag
+        RequestBreak();  // the handler has stored the flag already; storing again is harmless
         break;
       case SignalEvent::Resize:
         OnResize();

@@ -67,7 +67,7 @@ class TerminalHost final : public ConsoleHost {
   void TakeDecodedInput();
   void HandleInput(const InputEvent& event);
   void HandleSignals();
-  void QueueBreak();
+  void RequestBreak();
   void OnResize();
   void Suspend();
   void Resume();
