@@ -55,17 +55,17 @@ SKY_BANDS = [
     (1, 3, BLACK, BLACK, 0),
     (4, 4, BLACK, BLUE, LIGHT_SHADE),
     (5, 5, BLACK, BLUE, MEDIUM_SHADE),
-    (6, 6, BLUE, BLACK, LIGHT_SHADE),
-    (7, 7, BLUE, BLUE, 0),
-    (8, 8, BLUE, MAGENTA, LIGHT_SHADE),
-    (9, 9, BLUE, MAGENTA, MEDIUM_SHADE),
-    (10, 10, MAGENTA, BLUE, LIGHT_SHADE),
-    (11, 11, MAGENTA, RED, LIGHT_SHADE),
-    (12, 12, MAGENTA, RED, MEDIUM_SHADE),
-    (13, 13, RED, MAGENTA, LIGHT_SHADE),
+    (6, 6, BLUE, BLACK, MEDIUM_SHADE),
+    (7, 7, BLUE, BLACK, LIGHT_SHADE),
+    (8, 8, BLUE, BLUE, 0),
+    (9, 9, BLUE, MAGENTA, LIGHT_SHADE),
+    (10, 10, BLUE, MAGENTA, MEDIUM_SHADE),
+    (11, 11, MAGENTA, BLUE, LIGHT_SHADE),
+    (12, 12, MAGENTA, RED, LIGHT_SHADE),
+    (13, 13, MAGENTA, RED, MEDIUM_SHADE),
     (14, 14, RED, LIGHT_RED, LIGHT_SHADE),
     (15, 15, RED, YELLOW, LIGHT_SHADE),
-    (16, 16, BROWN, YELLOW, LIGHT_SHADE),
+    (16, 16, BROWN, YELLOW, MEDIUM_SHADE),
 ]
 HORIZON_ROW = 16  # last sky row; the sea starts below it
 
@@ -101,18 +101,22 @@ def draw_sky(canvas, rng):
 
 # --- The sun, sinking behind the mountains ----------------------------------------
 
-SUN_COL = 122.5
-SUN_PIXEL_Y = 29.0  # its centre, in pixel rows from the top
+SUN_COL = 126.5
+SUN_PIXEL_Y = 32.5  # its centre, in pixel rows from the top: on the horizon
 SUN_RADIUS = 10.5   # in pixels (one pixel is one column wide, half a row high)
-SUN_BANDS = [(WHITE, 0.35), (YELLOW, 0.75), (LIGHT_RED, 1.01)]
+SUN_STRIPES_FROM = 27  # below this pixel row the sky shows through in stripes
 
 
 def sun_colour(x, y):
-    d = math.hypot(x + 0.5 - SUN_COL, (y + 0.5 - SUN_PIXEL_Y))
-    for colour, fraction in SUN_BANDS:
-        if d <= SUN_RADIUS * fraction:
-            return colour
-    return None
+    if y >= HORIZON_ROW * 2:
+        return None  # below the horizon only its reflection shows
+    if math.hypot(x + 0.5 - SUN_COL, y + 0.5 - SUN_PIXEL_Y) > SUN_RADIUS:
+        return None
+    if y >= SUN_STRIPES_FROM and (y - SUN_STRIPES_FROM) % 4 == 3:
+        return None
+    if y < 27:
+        return YELLOW
+    return LIGHT_RED if y < 30 else LIGHT_MAGENTA
 
 
 # --- The crescent moon, high on the left ------------------------------------------
@@ -204,7 +208,7 @@ LOGO = [
 ]
 
 # The chrome of the letters, one colour to a screen row, top to bottom.
-CHROME = [WHITE, WHITE, YELLOW, YELLOW, YELLOW, LIGHT_RED, LIGHT_RED, RED, RED, MAGENTA, MAGENTA]
+CHROME = [WHITE, WHITE, LIGHT_CYAN, LIGHT_CYAN, LIGHT_CYAN, CYAN, CYAN, LIGHT_BLUE, LIGHT_BLUE, BLUE, BLUE]
 
 
 def logo_pixel(x, y):
@@ -231,57 +235,123 @@ def ridge(col, seed, base, peaks):
 
 
 def far_ridge(col):
-    return ridge(col, 1, 6.5, [(2.5, 53, 7), (1.5, 23, 3), (0.8, 9, 1)])
+    # High peaks on the left, falling away towards the sun.
+    massif = (7.5 * math.exp(-((col - 7) / 9) ** 2) + 4.0 * math.exp(-((col - 38) / 8) ** 2)
+              + 3.0 * math.exp(-((col - 82) / 10) ** 2) + 2.0 * math.exp(-((col - 157) / 8) ** 2))
+    return ridge(col, 1, 2.5 + massif, [(1.2, 23, 3), (0.8, 9, 1), (0.5, 5, 2)])
 
 
 def near_ridge(col):
-    return ridge(col, 2, 3.0, [(2.2, 71, 11), (1.2, 29, 5), (0.6, 11, 2)])
+    return ridge(col, 2, 1.0, [(1.5, 71, 11), (1.0, 29, 5), (0.5, 11, 2)])
+
+
+SNOW_LINE = 6.5  # pixels above the horizon
 
 
 def mountain_pixel(x, y):
     horizon = HORIZON_ROW * 2  # first pixel below the horizon
+    if y >= horizon:
+        return None
     col = x + 1
     height = horizon - y
-    near = near_ridge(col)
-    if height <= near:
+    if height <= near_ridge(col):
         return BLACK
     far = far_ridge(col)
     if height <= far:
-        return DARK_GREY if height > far - 1.2 else BLUE
+        if height > SNOW_LINE and height > far - 1.5:
+            return WHITE if height > far - 0.8 else GREY
+        return DARK_GREY if height > far - 1.0 else BLUE
     return None
 
 
 # --- The sea, with the sun's reflection -------------------------------------------
 
+# Each sea row: (background, shade colour, shade char): the glow of the sky mirrored.
+SEA_BANDS = {
+    17: (RED, LIGHT_RED, LIGHT_SHADE),
+    18: (MAGENTA, RED, LIGHT_SHADE),
+    19: (BLUE, MAGENTA, LIGHT_SHADE),
+    20: (BLUE, BLUE, 0),
+    21: (BLUE, BLUE, 0),
+    22: (BLUE, BLACK, LIGHT_SHADE),
+    23: (BLUE, BLACK, MEDIUM_SHADE),
+}
+WAVE_CHARS = [126, 196, 247]
+
+
+def sea_base(row):
+    return SEA_BANDS[row][0]
+
+
 def draw_sea(canvas, rng):
     for row in range(HORIZON_ROW + 1, ART_ROWS + 1):
+        bg, shade_fg, shade = SEA_BANDS[row]
         depth = row - HORIZON_ROW
-        for col in range(1, WIDTH + 1):
-            reflection = abs(col - SUN_COL) < SUN_RADIUS * (1.0 - depth * 0.08) and rng.random() < 0.75
-            if reflection:
-                char = rng.choice([UPPER_HALF, LOWER_HALF, 196, 205])
-                fg = YELLOW if abs(col - SUN_COL) < 4 else LIGHT_RED
-                canvas.put(col, row, char, fg, BLUE if depth > 2 else RED)
-            elif rng.random() < 0.18:
-                canvas.put(col, row, rng.choice([LIGHT_SHADE, 126, 247, 196]),
-                           rng.choice([LIGHT_BLUE, CYAN, LIGHT_CYAN]), BLUE)
-            else:
-                canvas.put(col, row, LIGHT_SHADE if depth < 2 else 32, MAGENTA if depth < 2 else BLUE, BLUE)
+        col = 1
+        while col <= WIDTH:
+            canvas.put(col, row, shade or 32, shade_fg, bg)
+            col += 1
+        col = rng.randint(1, 6)
+        while col <= WIDTH:
+            length = rng.randint(2, 3 + depth)
+            fg = rng.choice([LIGHT_BLUE, CYAN, LIGHT_CYAN] if depth > 2 else [LIGHT_RED, LIGHT_MAGENTA])
+            char = rng.choice(WAVE_CHARS)
+            for i in range(length):
+                canvas.put(col + i, row, char, fg, bg)
+            col += length + rng.randint(6, 16 - depth)
+        draw_reflection(canvas, rng, row, depth)
+
+
+def draw_reflection(canvas, rng, row, depth):
+    """The sun's light on the water: broken streaks, narrowing towards the viewer."""
+    half = SUN_RADIUS * (1.0 - depth * 0.1)
+    for col in range(1, WIDTH + 1):
+        off = abs(col + 0.5 - SUN_COL)
+        if off >= half or (col * 7 + depth * 3) % 5 == 0:
+            continue
+        char = UPPER_HALF if depth % 2 else LOWER_HALF
+        fg = YELLOW if off < half * 0.4 else LIGHT_RED
+        canvas.put(col, row, char, fg, sea_base(row))
 
 
 # --- Half-block composition --------------------------------------------------------
+
+def logo_outline(x, y):
+    return any(logo_pixel(x + dx, y + dy) is not None for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+
+
+BOAT_MAST = 49      # column of the mast
+BOAT_DECK = 37      # pixel row of the deck
+
+
+def boat_pixel(x, y):
+    """A small sailing boat, black against the glow."""
+    col = x + 1
+    if BOAT_DECK <= y <= BOAT_DECK + 1:
+        inset = y - BOAT_DECK
+        return BLACK if BOAT_MAST - 7 + inset * 2 <= col <= BOAT_MAST + 8 - inset else None
+    if col == BOAT_MAST and BOAT_DECK - 13 <= y < BOAT_DECK:
+        return BLACK
+    rise = BOAT_DECK - y  # above the deck
+    if 1 <= rise <= 12 and BOAT_MAST < col <= BOAT_MAST + (12 - rise) * 0.6 + 1:
+        return GREY if col == BOAT_MAST + 1 else WHITE
+    if 2 <= rise <= 10 and BOAT_MAST - (10 - rise) * 0.5 - 1 <= col < BOAT_MAST:
+        return GREY
+    return None
+
 
 def picture_pixel(x, y):
     for source in (logo_pixel, moon_colour):
         colour = source(x, y)
         if colour is not None:
             return colour
-    if logo_shadow(x, y):
+    if logo_outline(x, y) or logo_shadow(x, y):
         return BLACK
-    colour = mountain_pixel(x, y)
-    if colour is not None:
-        return colour
-    return sun_colour(x, y)
+    for source in (boat_pixel, mountain_pixel, sun_colour):
+        colour = source(x, y)
+        if colour is not None:
+            return colour
+    return None
 
 
 def cell_from_pixels(top, bottom, under):
@@ -298,13 +368,14 @@ def cell_from_pixels(top, bottom, under):
 
 
 def draw_pixels(canvas):
-    for row in range(1, HORIZON_ROW + 1):
+    for row in range(1, ART_ROWS + 1):
+        under = sky_base(row) if row <= HORIZON_ROW else sea_base(row)
         for col in range(1, WIDTH + 1):
             x, y = col - 1, (row - 1) * 2
             top, bottom = picture_pixel(x, y), picture_pixel(x, y + 1)
             if top is None and bottom is None:
                 continue
-            char, attr = cell_from_pixels(top, bottom, sky_base(row))
+            char, attr = cell_from_pixels(top, bottom, under)
             canvas.cells[row - 1][col - 1] = (char, attr)
 
 
@@ -375,8 +446,8 @@ def main():
     rng = random.Random(1995)
     canvas = Canvas()
     draw_sky(canvas, rng)
-    draw_pixels(canvas)
     draw_sea(canvas, rng)
+    draw_pixels(canvas)
     draw_strip(canvas)
     with open(sys.argv[1], "wb") as f:
         f.write(encode(canvas))
