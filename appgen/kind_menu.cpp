@@ -1,18 +1,75 @@
+#include <array>
+#include <string_view>
+
 #include "generator.h"
+#include "kind_menu.h"
 
 namespace appgen {
 
-// Placeholder until the kind menu lands: Enter opens the ANSi form, Esc leaves.
+namespace {
+
+constexpr std::int16_t kFirstMenuRow = 18;
+constexpr std::int16_t kLastMenuRow = 24;
+constexpr std::uint8_t kLabelColumn = 26;
+constexpr std::string_view kBlankLabel = "            ";
+
+constexpr std::uint8_t kEnterKey = 13;
+constexpr std::uint8_t kEscKey = 27;
+constexpr std::uint8_t kUpScanCode = 72;
+constexpr std::uint8_t kDownScanCode = 80;
+
+constexpr std::uint8_t kHighlightForeground = 15;
+constexpr std::uint8_t kHighlightBackground = 2;
+constexpr std::uint8_t kPlainForeground = 7;
+constexpr std::uint8_t kPlainBackground = 0;
+
+// The labels of menu rows 18 to 24, in the order of the kinds they open.
+constexpr std::array<std::string_view, kKindCount> kMenuLabels = {
+    "    ANSi.APP", "     VGA.APP", "     RiP.APP", "   CoDER.APP", "     MoD.APP", " CoURiER.APP", "    DiST.APP",
+};
+
+bool IsMenuRow(std::int16_t row) { return row >= kFirstMenuRow && row <= kLastMenuRow; }
+
+ApplicationKind KindOfRow(std::int16_t row) { return static_cast<ApplicationKind>(row - kFirstMenuRow); }
+
+}  // namespace
+
 void Generator::RunKindMenu() {
-  MenuRow = 18;
+  Cursor.SetCursorMode(console::kCursorHidden);
+  Screen.ClearScreen();
+  console::DrawCrunchedImage(KindMenuPicture.bytes, Screen.VisiblePage, KindMenuPicture.length);
+  MenuRow = kFirstMenuRow;  // the picture shows this row highlighted already
   do {
     LastKey = Screen.ReadKey();
-    if (LastKey == 13) RunForm(ApplicationKind::ANSi);
-  } while (LastKey != 27);
+    if (LastKey == kEnterKey) {
+      Cursor.SetCursorMode(console::kCursorStartShape);
+      RunForm(KindOfRow(MenuRow));
+    } else if (LastKey == kUpScanCode) {
+      UnhighlightMenuItem(MenuRow);
+      if (--MenuRow < kFirstMenuRow) MenuRow = kLastMenuRow;
+      Screen.SetColors(kHighlightForeground, kHighlightBackground);
+      DrawMenuItem(MenuRow);
+    } else if (LastKey == kDownScanCode) {
+      UnhighlightMenuItem(MenuRow);
+      if (++MenuRow > kLastMenuRow) MenuRow = kFirstMenuRow;
+      Screen.SetColors(kHighlightForeground, kHighlightBackground);
+      DrawMenuItem(MenuRow);
+    }
+  } while (LastKey != kEnterKey && LastKey != kEscKey);
 }
 
-void Generator::DrawMenuItem(std::int16_t) {}
+void Generator::DrawMenuItem(std::int16_t row) {
+  Screen.GotoXY(kLabelColumn, static_cast<std::uint8_t>(row));
+  if (IsMenuRow(row)) Screen.WriteText(kMenuLabels[static_cast<std::size_t>(row - kFirstMenuRow)]);
+  Screen.SetColors(kPlainForeground, kPlainBackground);
+}
 
-void Generator::UnhighlightMenuItem(std::int16_t) {}
+void Generator::UnhighlightMenuItem(std::int16_t row) {
+  Screen.GotoXY(kLabelColumn, static_cast<std::uint8_t>(row));
+  Screen.WriteText(kBlankLabel);
+  Screen.SetColors(kPlainForeground, kPlainBackground);
+  Screen.GotoXY(kLabelColumn, static_cast<std::uint8_t>(row));
+  DrawMenuItem(row);
+}
 
 }  // namespace appgen
