@@ -281,7 +281,9 @@ void TerminalHost::HandleSignals() {
         Suspend();
         break;
       case SignalEvent::Continue:
-        Resume();
+        // Our own stop has already taken the terminal back; its continue is no news.
+        if (continueExpected_) continueExpected_ = false;
+        else Resume();
         break;
     }
   }
@@ -300,6 +302,9 @@ void TerminalHost::Suspend() {
   WriteAll(modes_.LeaveAll());
   raw_.Restore();
   signals_.StopProcess();
+  // Continued: the terminal is taken back before anything else is drawn.
+  continueExpected_ = true;
+  Resume();
 }
 
 // Continued: take the terminal back (someone else may have had it) and repaint whole.

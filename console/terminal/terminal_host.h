@@ -100,6 +100,7 @@ class TerminalHost final : public ConsoleHost {
   bool awaitingAttributes_ = false;
   bool kittyPushed_ = false;
   bool suspended_ = false;
+  bool continueExpected_ = false;
   bool terminalLost_ = false;
   bool started_ = false;
   bool released_ = false;
