@@ -6,6 +6,13 @@
 namespace console::terminal::sequences {
 
 constexpr std::string_view kControlSequenceIntroducer = "\x1b[";
+// Final bytes of the parameterised sequences built at run time.
+constexpr char kCursorUpFinal = 'A';
+constexpr char kCursorDownFinal = 'B';
+constexpr char kCursorForwardFinal = 'C';
+constexpr char kCursorBackFinal = 'D';
+constexpr char kCursorPositionFinal = 'H';
+constexpr char kGraphicRenditionFinal = 'm';
 constexpr std::string_view kBell = "\a";
 constexpr std::string_view kCarriageReturn = "\r";
 // With output processing off a line feed only moves down, keeping the column.

@@ -99,7 +99,7 @@ std::string AttributeChange(std::optional<Attribute> from, Attribute to, ColourS
   if (!from || BackgroundOf(*from) != BackgroundOf(to)) AddBackground(parameters, BackgroundOf(to), scheme);
   if (BlinksIn(to) && (!from || !BlinksIn(*from))) AddParameter(parameters, kBlinkParameter);
   if (!BlinksIn(to) && from && BlinksIn(*from)) AddParameter(parameters, kNoBlinkParameter);
-  return std::string(sequences::kControlSequenceIntroducer) + parameters + 'm';
+  return std::string(sequences::kControlSequenceIntroducer) + parameters + sequences::kGraphicRenditionFinal;
 }
 
 }  // namespace console::terminal

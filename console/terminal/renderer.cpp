@@ -41,16 +41,16 @@ std::string AbsoluteMove(int col, int row) {
   std::string out(sequences::kControlSequenceIntroducer);
   if (row != 1 || col != 1) out += std::to_string(row);
   if (col != 1) out += ';' + std::to_string(col);
-  out += 'H';
+  out += sequences::kCursorPositionFinal;
   return out;
 }
 
 std::string VerticalMove(int fromRow, int toRow) {
   if (toRow == fromRow) return {};
-  if (toRow < fromRow) return RelativeMove(fromRow - toRow, 'A');
+  if (toRow < fromRow) return RelativeMove(fromRow - toRow, sequences::kCursorUpFinal);
   std::string lineFeeds;
   for (int row = fromRow; row < toRow; ++row) lineFeeds += sequences::kLineFeed;
-  const std::string down = RelativeMove(toRow - fromRow, 'B');
+  const std::string down = RelativeMove(toRow - fromRow, sequences::kCursorDownFinal);
   return lineFeeds.size() <= down.size() ? lineFeeds : down;
 }
 
@@ -107,13 +107,13 @@ void Renderer::MoveTo(std::string& out, const ScreenImage& page, int col, int ro
 std::string Renderer::HorizontalMove(const ScreenImage& page, int fromCol, int toCol, int row, bool sameRow) const {
   if (fromCol == toCol) return {};
   std::string best(sequences::kCarriageReturn);
-  if (toCol > 1) best += RelativeMove(toCol - 1, 'C');
+  if (toCol > 1) best += RelativeMove(toCol - 1, sequences::kCursorForwardFinal);
   if (fromCol == 0) return best;
   if (toCol < fromCol) {
-    KeepShorter(best, RelativeMove(fromCol - toCol, 'D'));
+    KeepShorter(best, RelativeMove(fromCol - toCol, sequences::kCursorBackFinal));
     return best;
   }
-  KeepShorter(best, RelativeMove(toCol - fromCol, 'C'));
+  KeepShorter(best, RelativeMove(toCol - fromCol, sequences::kCursorForwardFinal));
   if (sameRow) {
     if (std::optional<std::string> gap = ReprintGap(page, fromCol, toCol, row)) KeepShorter(best, std::move(*gap));
   }

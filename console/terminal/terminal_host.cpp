@@ -66,7 +66,7 @@ bool WriteAllTo(int fd, std::string_view bytes) {
 // bottom row, as many as the terminal has rows.
 std::string PushIntoScrollback(int rows) {
   std::string out(sequences::kResetColours);
-  out += std::string(sequences::kControlSequenceIntroducer) + std::to_string(rows) + 'H';
+  out += std::string(sequences::kControlSequenceIntroducer) + std::to_string(rows) + sequences::kCursorPositionFinal;
   for (int row = 0; row < rows; ++row) out += sequences::kLineFeed;
   out += sequences::kCursorHome;
   return out;
