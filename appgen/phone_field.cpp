@@ -64,10 +64,11 @@ void EraseBackward(Generator& generator, const PhoneColumns& columns) {
 }
 
 void StepOverSeparator(Generator& generator, const PhoneColumns& columns) {
-  generator.Screen.GetCursorPos(generator.CursorCol, generator.CursorRow);
-  if (generator.CursorCol != columns.firstSeparator && generator.CursorCol != columns.secondSeparator) return;
-  ++generator.CursorCol;
-  generator.Screen.GotoXY(static_cast<std::uint8_t>(generator.CursorCol), static_cast<std::uint8_t>(generator.CursorRow));
+  std::int16_t& col = generator.CursorCol;
+  generator.Screen.GetCursorPos(col, generator.CursorRow);
+  if (col != columns.firstSeparator && col != columns.secondSeparator) return;
+  ++col;
+  generator.Screen.GotoXY(static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(generator.CursorRow));
 }
 
 }  // namespace

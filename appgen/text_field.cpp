@@ -20,6 +20,7 @@ constexpr std::uint8_t kLightGreen = 10;
 constexpr std::uint8_t kYellow = 14;
 
 constexpr std::uint8_t kCaseDistance = 'a' - 'A';
+constexpr std::uint8_t kWordStart = 0;
 constexpr std::uint8_t kInsideWord = 1;
 
 constexpr std::int16_t kHistoryEntries = 41;
@@ -62,7 +63,7 @@ void RestoreWordState(KeystrokeHistory& history, std::int16_t& keyCount, std::ui
     wordState = EntryOf(history, keyCount);
     --keyCount;
   } else {
-    wordState = 0;
+    wordState = kWordStart;
   }
 }
 
@@ -99,7 +100,7 @@ void DrawLetter(Generator& generator, std::uint8_t letter) {
 void DrawWordBreak(Generator& generator, std::uint8_t code, std::uint8_t colour) {
   generator.Screen.SetColors(colour, kBlack);
   generator.Screen.WriteChar(code);
-  generator.WordState = 0;
+  generator.WordState = kWordStart;
 }
 
 void DrawTypedCode(Generator& generator, std::uint8_t code) {
@@ -115,7 +116,7 @@ void DrawTypedCode(Generator& generator, std::uint8_t code) {
 }  // namespace
 
 void Generator::EditTextField(std::int16_t startCol, std::int16_t maxLen, std::int16_t nextCol, std::int16_t nextRow) {
-  WordState = 0;
+  WordState = kWordStart;
   bool done = false;
   Screen.GetCursorPos(CursorCol, CursorRow);
   Screen.SetCursorPos(startCol, CursorRow);
