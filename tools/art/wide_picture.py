@@ -208,7 +208,24 @@ LOGO = [
 ]
 
 # The chrome of the letters, one colour to a screen row, top to bottom.
-CHROME = [WHITE, WHITE, LIGHT_CYAN, LIGHT_CYAN, LIGHT_CYAN, CYAN, CYAN, LIGHT_BLUE, LIGHT_BLUE, BLUE, BLUE]
+# The chrome of the letters, one screen row to an entry, top to bottom: the colour of
+# the letters' half-block edges, and the shade block, foreground and background that
+# fill them inside.
+CHROME_ROWS = [
+    (WHITE, FULL_BLOCK, WHITE, BLACK),
+    (WHITE, DARK_SHADE, WHITE, CYAN),
+    (LIGHT_CYAN, FULL_BLOCK, LIGHT_CYAN, BLACK),
+    (LIGHT_CYAN, DARK_SHADE, LIGHT_CYAN, CYAN),
+    (LIGHT_CYAN, MEDIUM_SHADE, LIGHT_CYAN, CYAN),
+    (CYAN, LIGHT_SHADE, LIGHT_CYAN, CYAN),
+    (CYAN, 32, BLACK, CYAN),
+    (LIGHT_BLUE, MEDIUM_SHADE, LIGHT_BLUE, CYAN),
+    (LIGHT_BLUE, DARK_SHADE, LIGHT_BLUE, BLUE),
+    (LIGHT_BLUE, LIGHT_SHADE, LIGHT_BLUE, BLUE),
+    (BLUE, 32, BLACK, BLUE),
+]
+CHROME = [edge for edge, _, _, _ in CHROME_ROWS]
+LOGO_FIRST_ROW = LOGO_TOP // 2 + 1
 
 
 def logo_pixel(x, y):
@@ -300,6 +317,7 @@ def draw_sea(canvas, rng):
                 canvas.put(col + i, row, char, fg, bg)
             col += length + rng.randint(6, 16 - depth)
         draw_reflection(canvas, rng, row, depth)
+        draw_moon_path(canvas, row, depth)
 
 
 def draw_reflection(canvas, rng, row, depth):
@@ -312,6 +330,14 @@ def draw_reflection(canvas, rng, row, depth):
         char = UPPER_HALF if depth % 2 else LOWER_HALF
         fg = YELLOW if off < half * 0.4 else LIGHT_RED
         canvas.put(col, row, char, fg, sea_base(row))
+
+
+def draw_moon_path(canvas, row, depth):
+    """The moon's faint path on the water below it."""
+    half = 1 + depth // 3
+    for col in range(int(MOON_COL) - half, int(MOON_COL) + half + 1):
+        if (col + depth) % 3 != 0:
+            canvas.put(col, row, 196, GREY if abs(col - MOON_COL) < 1.5 else DARK_GREY, sea_base(row))
 
 
 # --- Half-block composition --------------------------------------------------------
@@ -374,6 +400,10 @@ def draw_pixels(canvas):
             x, y = col - 1, (row - 1) * 2
             top, bottom = picture_pixel(x, y), picture_pixel(x, y + 1)
             if top is None and bottom is None:
+                continue
+            if logo_pixel(x, y) is not None and logo_pixel(x, y + 1) is not None:
+                _, char, fg, bg = CHROME_ROWS[row - LOGO_FIRST_ROW]
+                canvas.put(col, row, char, fg, bg)
                 continue
             char, attr = cell_from_pixels(top, bottom, under)
             canvas.cells[row - 1][col - 1] = (char, attr)
