@@ -36,8 +36,8 @@ constexpr std::array<FieldSpec, Head + Middle + Tail> Join(const std::array<Fiel
 
 // The left block's first eight fields; only the row after "Past Affiliations" differs.
 constexpr std::array<FieldSpec, 8> CommonHead(std::int16_t rowAfterPastAffiliations) {
-  return {Text(11, 21, 1, 5),  Capitals(26, 2, 15, 6), Text(15, 14, 14, 7), Text(14, 14, 12, 8),
-          Phone(12, 11, 9),    Phone(11, 21, 10),      Text(10, 2, 18, 11),     Text(22, 17, 1, rowAfterPastAffiliations)};
+  return {Text(11, 21, 1, 5), Capitals(26, 2, 15, 6), Text(15, 14, 14, 7), Text(14, 14, 12, 8),
+          Phone(12, 11, 9),   Phone(11, 21, 10),      Text(10, 2, 18, 11), Text(22, 17, 1, rowAfterPastAffiliations)};
 }
 
 // The right block: member references, board references with their area codes, comments.
@@ -66,14 +66,13 @@ constexpr std::array<FieldSpec, 8> kCoderMiddle = {Text(17, 4, 23, 14), Text(19,
                                                    Text(36, 7, 1, 18),  Text(4, 25, 1, 20),   Text(18, 17, 1, 21),
                                                    Text(18, 11, 1, 22), Text(15, 16, 1, 5)};
 
-constexpr std::array<FieldSpec, 7> kCourierMiddle = {Text(21, 4, 23, 15),  Text(23, 13, 33, 16), Text(15, 21, 1, 17),
-                                                     Text(4, 32, 1, 20),   Text(18, 17, 1, 21),  Text(18, 11, 1, 22),
+constexpr std::array<FieldSpec, 7> kCourierMiddle = {Text(21, 4, 23, 15), Text(23, 13, 33, 16), Text(15, 21, 1, 17),
+                                                     Text(4, 32, 1, 20),  Text(18, 17, 1, 21),  Text(18, 11, 1, 22),
                                                      Text(15, 16, 1, 5)};
 
-constexpr std::array<FieldSpec, 10> kDistMiddle = {Text(15, 24, 23, 14), Text(17, 11, 33, 15), Phone(17, 26, 16),
-                                                   Text(21, 13, 1, 17),  Text(20, 3, 1, 18),   Text(23, 15, 1, 19),
-                                                   Text(9, 19, 1, 20),   Text(18, 8, 1, 21),   Text(13, 24, 1, 22),
-                                                   Text(26, 18, 1, 5)};
+constexpr std::array<FieldSpec, 10> kDistMiddle = {
+    Text(15, 24, 23, 14), Text(17, 11, 33, 15), Phone(17, 26, 16),  Text(21, 13, 1, 17), Text(20, 3, 1, 18),
+    Text(23, 15, 1, 19),  Text(9, 19, 1, 20),   Text(18, 8, 1, 21), Text(13, 24, 1, 22), Text(26, 18, 1, 5)};
 
 constexpr auto kAnsiFields = Join(CommonHead(kUsualRowAfterHead), ArtistMiddle(1), kCommonTail);
 constexpr auto kArtistFields = Join(CommonHead(kUsualRowAfterHead), ArtistMiddle(0), kCommonTail);

@@ -33,7 +33,7 @@ constexpr std::int16_t kPhoneFieldCells = 12;
 constexpr std::int16_t kFirstSeparatorOffset = 3;
 constexpr std::int16_t kSecondSeparatorOffset = 7;
 
-// Neither spec holds a row: a field is edited on the row the previous one left the cursor on.
+// A field holds no row: it is edited on the row the previous field left the cursor on.
 using FieldSpec = std::variant<TextFieldSpec, PhoneFieldSpec>;
 
 struct FormDefinition {

@@ -162,7 +162,8 @@ TEST_P(AppgenRunTest, SavedFileMatchesItsGoldenFile) {
   for (std::size_t line = 0; line * 81 < golden.size(); ++line) {
     const auto from = static_cast<std::ptrdiff_t>(line * 81);
     const auto to = std::min(from + 81, static_cast<std::ptrdiff_t>(golden.size()));
-    EXPECT_EQ(std::string(bytes.begin() + from, bytes.begin() + to), std::string(golden.begin() + from, golden.begin() + to))
+    EXPECT_EQ(std::string(bytes.begin() + from, bytes.begin() + to),
+              std::string(golden.begin() + from, golden.begin() + to))
         << "line " << line + 1;
   }
 }

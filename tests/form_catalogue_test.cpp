@@ -144,9 +144,9 @@ const std::vector<KindCase>& Kinds() {
 }
 
 std::vector<LeftLine> LeftLines(const KindCase& kind) {
-  std::vector<LeftLine> lines = {{4, "Handle"},  {5, "2-Letter Abbreviation"}, {6, "First Name"},
-                                 {7, "Last Name"}, {8, "Voice #"},             {9, "Data #"},
-                                 {10, "State"},  {11, "Past Affiliations"}};
+  std::vector<LeftLine> lines = {
+      {4, "Handle"}, {5, "2-Letter Abbreviation"}, {6, "First Name"}, {7, "Last Name"}, {8, "Voice #"}, {9, "Data #"},
+      {10, "State"}, {11, "Past Affiliations"}};
   lines.insert(lines.end(), kind.middle.begin(), kind.middle.end());
   return lines;
 }
@@ -176,7 +176,8 @@ struct ExpectedScreen {
   void Field(int startCol, int row, int length, bool phone) {
     Put(startCol - 1, row, '[', kLightGrey);
     for (int offset = 0; offset < length; ++offset) {
-      const bool separator = phone && (offset == appgen::kFirstSeparatorOffset || offset == appgen::kSecondSeparatorOffset);
+      const bool separator =
+          phone && (offset == appgen::kFirstSeparatorOffset || offset == appgen::kSecondSeparatorOffset);
       Put(startCol + offset, row, separator ? '.' : kPlaceholder, kDarkGrey);
     }
     Put(startCol + length, row, ']', kLightGrey);
@@ -188,12 +189,23 @@ struct ExpectedScreen {
 
 void DrawFrame(ExpectedScreen& screen, const KindCase& kind) {
   for (int col = 1; col <= 78; ++col) screen.Put(col, 2, kHorizontal, kDarkGrey);
-  const std::vector<std::pair<int, std::pair<std::uint8_t, int>>> top = {
-      {1, {213, kDarkGrey}},     {2, {205, kGreen}},       {3, {205, kGreen}},         {4, {kHorizontal, kLightGreen}},
-      {5, {kHorizontal, kGreen}}, {6, {kHorizontal, kGreen}}, {7, {kPlaceholder, kGreen}}, {8, {' ', kGreen}},
-      {9, {' ', kGreen}},        {10, {kDot, kLightGreen}}, {11, {kPlaceholder, kLightGreen}},
-      {12, {kHorizontal, kLightGreen}}, {13, {kHorizontal, kGreen}}, {14, {kHorizontal, kGreen}},
-      {15, {kHorizontal, kLightGreen}}, {17, {kHorizontal, kLightGreen}}, {79, {191, kDarkGrey}}};
+  const std::vector<std::pair<int, std::pair<std::uint8_t, int>>> top = {{1, {213, kDarkGrey}},
+                                                                         {2, {205, kGreen}},
+                                                                         {3, {205, kGreen}},
+                                                                         {4, {kHorizontal, kLightGreen}},
+                                                                         {5, {kHorizontal, kGreen}},
+                                                                         {6, {kHorizontal, kGreen}},
+                                                                         {7, {kPlaceholder, kGreen}},
+                                                                         {8, {' ', kGreen}},
+                                                                         {9, {' ', kGreen}},
+                                                                         {10, {kDot, kLightGreen}},
+                                                                         {11, {kPlaceholder, kLightGreen}},
+                                                                         {12, {kHorizontal, kLightGreen}},
+                                                                         {13, {kHorizontal, kGreen}},
+                                                                         {14, {kHorizontal, kGreen}},
+                                                                         {15, {kHorizontal, kLightGreen}},
+                                                                         {17, {kHorizontal, kLightGreen}},
+                                                                         {79, {191, kDarkGrey}}};
   for (const auto& [col, cell] : top) screen.Put(col, 2, cell.first, cell.second);
   for (std::size_t i = 0; i < kind.title.size(); ++i) {
     const char ch = kind.title[i];
@@ -214,7 +226,8 @@ void DrawFrame(ExpectedScreen& screen, const KindCase& kind) {
     const bool lightGreen = col == 27 || col == 29 || (col >= 36 && col <= 38);
     screen.Put(col, 24, kHorizontal, green ? kGreen : lightGreen ? kLightGreen : kDarkGrey);
   }
-  for (auto [col, ch] : {std::pair{1, 192}, {32, kDot}, {33, kPlaceholder}, {34, ' '}, {35, kDot}, {78, 205}, {79, 190}})
+  for (auto [col, ch] :
+       {std::pair{1, 192}, {32, kDot}, {33, kPlaceholder}, {34, ' '}, {35, kDot}, {78, 205}, {79, 190}})
     screen.character[24][col] = static_cast<std::uint8_t>(ch);
 }
 
@@ -353,7 +366,7 @@ TEST_P(FormTest, SavingTheUntouchedFormWritesItsLayout) {
 
 std::string KindName(const ::testing::TestParamInfo<KindCase>& info) {
   static constexpr std::array<const char*, appgen::kKindCount> kNames = {"ANSi", "VGA",     "RiP", "CoDER",
-                                                                          "MoD",  "Courier", "DiST"};
+                                                                         "MoD",  "Courier", "DiST"};
   return kNames[static_cast<std::size_t>(info.param.kind)];
 }
 
