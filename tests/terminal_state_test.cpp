@@ -119,11 +119,14 @@ struct Pty {
     grantpt(master);
     unlockpt(master);
     slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    Resize(columns, rows);
+    tcgetattr(slave, &found);
+  }
+  void Resize(int columns, int rows) const {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
     ioctl(master, TIOCSWINSZ, &size);
-    tcgetattr(slave, &found);
   }
   ~Pty() {
     close(master);
@@ -156,10 +159,19 @@ bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag;
 }
 
+// The host blocks in WaitKey; a key that never comes ends the test by SIGALRM
+// instead of hanging it.
+class TerminalHostOnPty : public ::testing::Test {
+ protected:
+  void SetUp() override { alarm(kWatchdogSeconds); }
+  void TearDown() override { alarm(0); }
+  static constexpr unsigned kWatchdogSeconds = 20;
+};
+
 const std::string kDeviceAttributesReply = "\x1b[?62;22c";
 const std::string kKittyFlagsReply = "\x1b[?0u";
 
-TEST(TerminalHost, StartPushesTheOldLinesUpAndSwitchesItsModes) {
+TEST_F(TerminalHostOnPty, StartPushesTheOldLinesUpAndSwitchesItsModes) {
   Pty pty(80, 25);
   TerminalHost host(pty.GiveSlave(), "xterm-256color", nullptr);
   ASSERT_EQ(host.Start(), 0);
@@ -173,7 +185,7 @@ TEST(TerminalHost, StartPushesTheOldLinesUpAndSwitchesItsModes) {
   host.Release();
 }
 
-TEST(TerminalHost, ReleaseUndoesEveryModeInReverseAndRestoresTermios) {
+TEST_F(TerminalHostOnPty, ReleaseUndoesEveryModeInReverseAndRestoresTermios) {
   Pty pty(80, 25);
   {
     TerminalHost host(pty.GiveSlave(), "xterm-256color", nullptr);
@@ -193,7 +205,7 @@ TEST(TerminalHost, ReleaseUndoesEveryModeInReverseAndRestoresTermios) {
   EXPECT_TRUE(SameSettings(after, pty.found));
 }
 
-TEST(TerminalHost, KittyReplyAfterTheAttributesReplyIsNotOurs) {
+TEST_F(TerminalHostOnPty, KittyReplyAfterTheAttributesReplyIsNotOurs) {
   Pty pty(80, 25);
   TerminalHost host(pty.GiveSlave(), "xterm-256color", nullptr);
   ASSERT_EQ(host.Start(), 0);
@@ -204,7 +216,7 @@ TEST(TerminalHost, KittyReplyAfterTheAttributesReplyIsNotOurs) {
   EXPECT_EQ(pty.Read(kQuietMs).find(kCsi + "<u"), std::string::npos);
 }
 
-TEST(TerminalHost, PresentSendsTheChangesAndTheCursorControlsInOneUpdate) {
+TEST_F(TerminalHostOnPty, PresentSendsTheChangesAndTheCursorControlsInOneUpdate) {
   Pty pty(100, 30);
   TerminalHost host(pty.GiveSlave(), "linux", nullptr);
   ASSERT_EQ(host.Start(), 0);
@@ -225,7 +237,46 @@ TEST(TerminalHost, PresentSendsTheChangesAndTheCursorControlsInOneUpdate) {
   host.Release();
 }
 
-TEST(TerminalHost, SmallTerminalShowsTheNoticeThenThePageOnceLargeEnough) {
+struct ShapeCase {
+  const char* term;
+  std::uint16_t shape;
+  std::string sent;
+  std::string sentForStartShapeAfter;
+};
+
+// The video BIOS shape as the terminal's cursor controls, sent with the next update.
+TEST_F(TerminalHostOnPty, CursorShapesBecomeTheTerminalsCursorControls) {
+  const std::string xtermDefault = kCsi + "0 q" + kCsi + "?25h";
+  const std::string linuxDefault = kCsi + "?0c" + kCsi + "?25h";
+  const std::vector<ShapeCase> cases = {
+      {"xterm-256color", 0x2000, kCsi + "?25l", xtermDefault},
+      {"xterm-256color", 0x2607, kCsi + "?25l", xtermDefault},
+      {"xterm-256color", 0x0007, kCsi + "2 q" + kCsi + "?25h", xtermDefault},
+      {"xterm-256color", 0x0C0D, kCsi + "4 q" + kCsi + "?25h", xtermDefault},
+      {"xterm-256color", 0x0607, "", ""},  // the terminal's own cursor, as it already is
+      {"linux", 0x0007, kCsi + "?6c" + kCsi + "?25h", linuxDefault},
+      {"linux", 0x0507, kCsi + "?6c" + kCsi + "?25h", linuxDefault},
+      {"linux", 0x0C0D, kCsi + "?2c" + kCsi + "?25h", linuxDefault},
+  };
+  for (const ShapeCase& shape : cases) {
+    Pty pty(80, 25);
+    TerminalHost host(pty.GiveSlave(), shape.term, nullptr);
+    ASSERT_EQ(host.Start(), 0);
+    pty.Type(kDeviceAttributesReply);
+    ScreenImage page{};
+    host.Present(page, CursorPosition{1, 1});
+    pty.Read();
+    host.SetCursorShape(shape.shape);
+    host.Present(page, CursorPosition{1, 1});
+    EXPECT_EQ(pty.Read(kQuietMs), shape.sent) << shape.term << " " << std::hex << shape.shape;
+    host.SetCursorShape(0x0607);
+    host.Present(page, CursorPosition{1, 1});
+    EXPECT_EQ(pty.Read(kQuietMs), shape.sentForStartShapeAfter) << "the start shape is the terminal's own, visible";
+    host.Release();
+  }
+}
+
+TEST_F(TerminalHostOnPty, SmallTerminalShowsTheNoticeThenThePageOnceLargeEnough) {
   Pty pty(60, 20);
   TerminalHost host(pty.GiveSlave(), "xterm", nullptr);
   ASSERT_EQ(host.Start(), 0);
@@ -235,10 +286,7 @@ TEST(TerminalHost, SmallTerminalShowsTheNoticeThenThePageOnceLargeEnough) {
   page.fill(0);
   host.Present(page, CursorPosition{1, 1});
   EXPECT_EQ(pty.Read(), SizeNotice({60, 20}));
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  ioctl(pty.master, TIOCSWINSZ, &size);
+  pty.Resize(80, 25);
   std::raise(SIGWINCH);
   pty.Type("k");
   EXPECT_EQ(host.WaitKey(), (HostKey{'k', 0}));
@@ -247,7 +295,7 @@ TEST(TerminalHost, SmallTerminalShowsTheNoticeThenThePageOnceLargeEnough) {
   host.Release();
 }
 
-TEST(TerminalHost, BreakSignalsSetTheFlagAndQueueTheBreakKey) {
+TEST_F(TerminalHostOnPty, BreakSignalsSetTheFlagAndQueueTheBreakKey) {
   Pty pty(80, 25);
   TerminalHost host(pty.GiveSlave(), "xterm", nullptr);
   ASSERT_EQ(host.Start(), 0);
@@ -263,7 +311,7 @@ TEST(TerminalHost, BreakSignalsSetTheFlagAndQueueTheBreakKey) {
   host.Release();
 }
 
-TEST(TerminalHost, KeysTypedDuringSleepStayQueued) {
+TEST_F(TerminalHostOnPty, KeysTypedDuringSleepStayQueued) {
   Pty pty(80, 25);
   TerminalHost host(pty.GiveSlave(), "xterm", nullptr);
   ASSERT_EQ(host.Start(), 0);
