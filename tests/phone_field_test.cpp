@@ -123,7 +123,7 @@ TEST(PhoneField, EnterLeavesTheFieldWithAnyNumberOfDigits) {
   };
   for (const EnterCase& c : cases) {
     SCOPED_TRACE(c.what);
-    FieldRig rig(kStartCol, c.before, "dddddddddddd");
+    FieldRig rig(kStartCol, c.before, kEmptyColours);
     rig.host.Type(c.keys);
     rig.generator.EditPhoneField(kStartCol, kNextCol, kNextRow);
     EXPECT_EQ(rig.Text(), c.text);
