@@ -46,14 +46,14 @@ void OnResize(int) { Record(SignalEvent::Resize); }
 void OnStop(int) { Record(SignalEvent::Stop); }
 void OnContinue(int) { Record(SignalEvent::Continue); }
 
-// Async-signal-safe only: one write, one tcsetattr, then the default action.
+// Async-signal-safe only: one write, one tcsetattr, then the default action, which
+// SA_RESETHAND has already put back.
 void OnFatalSignal(int signal) {
   if (handlerState.emergencyArmed.exchange(false)) {
     [[maybe_unused]] const ssize_t written =
         write(handlerState.emergencyFd, handlerState.emergencyBytes.data(), handlerState.emergencyLength.load());
     tcsetattr(handlerState.emergencyFd, TCSANOW, &handlerState.emergencyTermios);
   }
-  std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
 
