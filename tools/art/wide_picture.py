@@ -90,7 +90,8 @@ def draw_sky(canvas, rng):
                 canvas.put(col, row, shade, dither, bg)
             else:
                 canvas.put(col, row, 32, GREY, bg)
-    stars = [(250, GREY), (250, DARK_GREY), (249, WHITE), (7, LIGHT_CYAN), (43, WHITE), (15, YELLOW)]
+    # No control codes among them: editors and terminals treat some of them as commands.
+    stars = [(250, GREY), (250, DARK_GREY), (249, WHITE), (249, LIGHT_CYAN), (43, WHITE), (42, YELLOW)]
     for row in range(1, 7):
         for col in range(1, WIDTH + 1):
             if rng.random() < 0.055 - row * 0.006:
