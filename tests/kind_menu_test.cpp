@@ -145,6 +145,7 @@ TEST_F(KindMenuTest, StartShowsTheMenuPictureWithRow18Highlighted) {
 }
 
 TEST_F(KindMenuTest, TheFirstArrowRedrawsRow18LightGreyOnBlack) {
+  app.host.startAttribute = MakeAttribute(14, 1);  // the colours the menu starts with
   app.host.TypeExtended(kDown);
   ASSERT_EQ(app.Start(), Appgen::kStillRunning);
   ExpectOnlyHighlighted(app.Page(), 19);
