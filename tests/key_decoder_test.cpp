@@ -191,6 +191,8 @@ TEST(KeyDecoder, KittyKeyboardProtocol) {
       {"\x1b[97;5u", {Key(1)}}, {"\x1b[122;5u", {Key(26)}}, {"\x1b[99;5u", {Key(3)}}, {"\x1b[115;6u", {Key(19)}},
       {"\x1b[13u", {Key(13)}}, {"\x1b[9u", {Key(9)}}, {"\x1b[127u", {Key(8)}},
       {"\x1b[13;3u", {Ext(28)}}, {"\x1b[127;3u", {Ext(14)}}, {"\x1b[9;2u", {Ext(15)}}, {"\x1b[9;3u", {}},
+      // Ctrl with Tab, Enter, Backspace and Space: what the PC gives for them.
+      {"\x1b[9;5u", {Ext(148)}}, {"\x1b[13;5u", {Key(10)}}, {"\x1b[127;5u", {Key(127)}}, {"\x1b[32;5u", {Ext(3)}},
       {"\x1b[92;5u", {kBreak}}, {"\x1b[57362;5u", {kBreak}}, {"\x1b[57362u", {}},
       // Event types: press and repeat make keys, release does not.
       {"\x1b[97;1:1u", {Key('a')}}, {"\x1b[97;1:2u", {Key('a')}}, {"\x1b[97;1:3u", {}},
@@ -211,7 +213,7 @@ TEST(KeyDecoder, RepliesToQueriesAreNoKeys) {
       {"\x1b[?1u", {Flags(1)}}, {"\x1b[?0u", {Flags(0)}}, {"\x1b[?u", {Flags(0)}}, {"\x1b[?31u", {Flags(31)}},
       {"\x1b[?62;22c", {kDeviceAttributes}}, {"\x1b[?6c", {kDeviceAttributes}},
       {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28;29;42;44;45;46;47;48;49;50;51;52c", {kDeviceAttributes}},
-      {"\x1b[>1;4000;0c", {}}, {"\x1b[?1036;1$y", {}}, {"\x1b[0n", {}},
+      {"\x1b[>1;4000;0c", {}}, {"\x1bO?1u", {}}, {"\x1b[?1036;1$y", {}}, {"\x1b[0n", {}},
       // Cursor position reports: a row above 1 is no modified F3.
       {"\x1b[24;80R", {}}, {"\x1b[2;5R", {}},
       // Strings are dropped whole, by ST or BEL, whatever they hold.

@@ -17,6 +17,10 @@ constexpr std::uint8_t kFirstNonAscii = 0x80;
 constexpr std::uint8_t kCsiIntroducer = '[';
 constexpr std::uint8_t kSs3Introducer = 'O';
 constexpr std::uint8_t kStringTerminator = '\\';  // ESC \ is ST
+constexpr std::uint8_t kLinuxFunctionIntroducer = '[';  // ESC [ [ A is F1 on the Linux console
+constexpr std::uint8_t kRxvtShiftFinal = '$';
+constexpr std::uint8_t kParameterSeparator = ';';
+constexpr std::uint8_t kSubparameterSeparator = ':';
 // Ctrl-\, the Unix quit key, is the break key.
 constexpr std::uint8_t kBreakByte = 0x1C;
 // Ctrl-@ (NUL) is the PC's extended key 3.
@@ -71,10 +75,10 @@ ParsedSequence ParseSequence(std::span<const std::uint8_t> bytes, bool overflowe
       parsed.intermediate = true;
     } else if (parsed.intermediate) {
       parsed.broken = true;  // parameters after an intermediate
-    } else if (b == ';') {
+    } else if (b == kParameterSeparator) {
       parsed.broken = ++parameter == kMaxParameters;
       part = 0;
-    } else if (b == ':') {
+    } else if (b == kSubparameterSeparator) {
       parsed.broken = ++part == kMaxSubparameters;
     } else {
       int& value = parsed.parameters[parameter][part];
@@ -118,8 +122,6 @@ std::optional<InputEvent> AsciiByteEvent(std::uint8_t byte) {
   if (byte == 0) return KeyEvent(kCtrlAtKey);
   return KeyEvent(HostKey{byte, 0});
 }
-
-constexpr char32_t ToUpperAscii(char32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 // A character key held with modifiers, as kitty reports it.
 std::optional<InputEvent> CharacterEvent(char32_t character, Modifiers modifiers) {
@@ -341,14 +343,14 @@ void KeyDecoder::TakeSequenceByte(std::uint8_t byte) {
   const bool firstByte = sequenceLength_ == 0 && !sequenceOverflow_;
   const bool privateSequence = !firstByte && IsPrivateMarker(sequence_[0]);
   // rxvt ends Shift forms with $, which elsewhere is an intermediate (CSI ? 1036 ; 1 $ y).
-  const bool rxvtShiftFinal = byte == '$' && introducer_ == kCsiIntroducer && !privateSequence;
+  const bool rxvtShiftFinal = byte == kRxvtShiftFinal && introducer_ == kCsiIntroducer && !privateSequence;
   if (byte == kEsc) {
     DropSequence();
     state_ = State::Escape;
   } else if (byte < kFirstPrintable || byte >= kDel) {
     DropSequence();
     TakeGround(byte);
-  } else if (firstByte && introducer_ == kCsiIntroducer && byte == '[') {
+  } else if (firstByte && introducer_ == kCsiIntroducer && byte == kLinuxFunctionIntroducer) {
     state_ = State::LinuxFunction;
   } else if (IsFinal(byte) || rxvtShiftFinal) {
     FinishSequence(byte);
@@ -365,7 +367,7 @@ void KeyDecoder::FinishSequence(std::uint8_t final) {
   const bool prefixed = std::exchange(escapePrefix_, false);
   if (parsed.marker != 0) {
     if (prefixed) Emit(kEscapeEvent);
-    Emit(ReplyEvent(parsed, final));
+    if (introducer_ == kCsiIntroducer) Emit(ReplyEvent(parsed, final));
     return;
   }
   const std::optional<InputEvent> key = KeySequenceEvent(introducer_, parsed, final, 0);

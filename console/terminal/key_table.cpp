@@ -142,8 +142,6 @@ constexpr std::array<KeyRow, 5> kAltKeyRows = {{
     {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}, {"1234567890", 120}, {"-=", 130},
 }};
 
-constexpr char32_t ToUpperAscii(char32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
 }  // namespace
 
 std::optional<HostKey> PcKeyFor(TerminalKey key, Modifiers modifiers) {

@@ -61,4 +61,6 @@ std::optional<std::uint8_t> AltScanCode(char32_t character);
 // The control byte Ctrl turns a character into, as legacy terminals send it.
 std::optional<std::uint8_t> ControlByteFor(char32_t character);
 
+constexpr char32_t ToUpperAscii(char32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
 }  // namespace console::terminal
