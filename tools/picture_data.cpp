@@ -8,10 +8,8 @@
 //   wide      a 160 x 25 picture as the nine 80 x 25 screens that scroll across it,
 //             10 columns apart
 // A file it cannot use fails with "file:offset: what was wrong" on standard error.
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
