@@ -1,0 +1,33 @@
+// Whole screens as the terminal showed them, kept so that another program (the ncurses
+// peer) can be made to draw exactly the same frames.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "terminal_rig.h"
+
+namespace bench {
+
+struct FrameCell {
+  char32_t glyph = U' ';
+  int foreground = -1;  // palette index, -1 the terminal's default
+  int background = -1;
+  bool blink = false;
+  friend bool operator==(const FrameCell&, const FrameCell&) = default;
+};
+
+struct Frame {
+  int columns = 0;
+  int rows = 0;
+  std::vector<FrameCell> cells;  // row by row
+  friend bool operator==(const Frame&, const Frame&) = default;
+};
+
+Frame CaptureFrame(const rig::TerminalRig& terminal);
+bool ShowsFrame(const rig::TerminalRig& terminal, const Frame& frame);
+
+// One line per frame: columns, rows, then glyph, foreground, background and blink of each cell.
+void WriteFrames(const std::string& path, const std::vector<Frame>& frames);
+
+}  // namespace bench

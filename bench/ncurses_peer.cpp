@@ -1,0 +1,116 @@
+// The benchmark's reference: ncurses drawing given frames on the terminal, the first at
+// start and the next one after each key. It draws every cell of every frame and leaves
+// it to ncurses to send only what changed, as an ncurses program would.
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1  // the wide-character curses calls
+#endif
+#include <ncursesw/curses.h>
+
+#include <clocale>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct PeerCell {
+  wchar_t glyph = L' ';
+  int foreground = -1;
+  int background = -1;
+  bool blink = false;
+};
+
+struct PeerFrame {
+  int columns = 0;
+  int rows = 0;
+  std::vector<PeerCell> cells;
+};
+
+std::vector<PeerFrame> ReadFrames(const char* path) {
+  std::vector<PeerFrame> frames;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    PeerFrame frame;
+    fields >> frame.columns >> frame.rows;
+    unsigned long glyph = 0;
+    int blink = 0;
+    PeerCell cell;
+    while (fields >> glyph >> cell.foreground >> cell.background >> blink) {
+      cell.glyph = static_cast<wchar_t>(glyph);
+      cell.blink = blink != 0;
+      frame.cells.push_back(cell);
+    }
+    frames.push_back(std::move(frame));
+  }
+  return frames;
+}
+
+class Painter {
+ public:
+  void Draw(const PeerFrame& frame) {
+    std::size_t at = 0;
+    for (int row = 0; row < frame.rows; ++row) {
+      for (int col = 0; col < frame.columns; ++col) Put(row, col, frame.cells[at++]);
+    }
+    refresh();
+  }
+
+ private:
+  void Put(int row, int col, const PeerCell& cell) {
+    const wchar_t text[] = {cell.glyph, L'\0'};
+    cchar_t character{};
+    setcchar(&character, text, cell.blink ? A_BLINK : A_NORMAL, PairFor(cell.foreground, cell.background), nullptr);
+    mvadd_wch(row, col, &character);
+  }
+
+  short PairFor(int foreground, int background) {
+    const auto key = std::make_pair(foreground, background);
+    const auto found = pairs_.find(key);
+    if (found != pairs_.end()) return found->second;
+    const auto pair = static_cast<short>(pairs_.size() + 1);
+    init_pair(pair, static_cast<short>(foreground), static_cast<short>(background));
+    pairs_.emplace(key, pair);
+    return pair;
+  }
+
+  std::map<std::pair<int, int>, short> pairs_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: ncurses_peer FRAMES\n");
+    return 2;
+  }
+  const std::vector<PeerFrame> frames = ReadFrames(argv[1]);
+  if (frames.empty()) {
+    std::fprintf(stderr, "ncurses_peer: no frames in %s\n", argv[1]);
+    return 1;
+  }
+  std::setlocale(LC_ALL, "");
+  // The terminal itself, like the terminal host, not standard output.
+  FILE* terminal = std::fopen("/dev/tty", "r+");
+  if (terminal == nullptr || newterm(nullptr, terminal, terminal) == nullptr) {
+    std::fprintf(stderr, "ncurses_peer: cannot open the terminal\n");
+    return 1;
+  }
+  raw();
+  noecho();
+  curs_set(0);
+  start_color();
+  use_default_colors();
+  Painter painter;
+  for (const PeerFrame& frame : frames) {
+    painter.Draw(frame);
+    getch();
+  }
+  endwin();
+  return 0;
+}
