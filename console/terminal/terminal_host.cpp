@@ -94,6 +94,21 @@ int TerminalHost::Start() {
     return error;
   }
   size_ = ReadSize();
+  const std::string start = SwitchModesOn();
+  errno = 0;
+  if (!WriteAll(start)) {
+    const int error = errno != 0 ? errno : EIO;
+    UndoStart();
+    return error;
+  }
+  awaitingAttributes_ = true;
+  started_ = true;
+  return 0;
+}
+
+// The old lines go up, every mode goes on with its undo, and the queries go out
+// without waiting for their answers.
+std::string TerminalHost::SwitchModesOn() {
   std::string out = PushIntoScrollback(size_.rows);
   out += modes_.Switch("", sequences::kResetColours);
   out += modes_.Switch("", DefaultCursor());
@@ -102,18 +117,14 @@ int TerminalHost::Start() {
   out += sequences::kKittyKeyboardQuery;
   out += sequences::kDeviceAttributesQuery;
   ArmEmergencyRestore();
-  if (!WriteAll(out)) {
-    const int error = errno;
-    WriteAll(modes_.LeaveAll());
-    modes_.Clear();
-    raw_.Restore();
-    raw_.Forget();
-    signals_.Uninstall();
-    return error;
-  }
-  awaitingAttributes_ = true;
-  started_ = true;
-  return 0;
+  return out;
+}
+
+void TerminalHost::UndoStart() {
+  WriteAll(modes_.LeaveAll());
+  modes_.Clear();
+  raw_.Restore();
+  signals_.Uninstall();
 }
 
 std::uint8_t TerminalHost::VideoMode() { return kColourTextMode; }

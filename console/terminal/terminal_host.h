@@ -60,6 +60,8 @@ class TerminalHost final : public ConsoleHost {
   [[noreturn]] void EndProcess(int exitCode) override;
 
  private:
+  std::string SwitchModesOn();
+  void UndoStart();
   void Show();
   void AwaitInput(std::optional<Milliseconds> until);
   void ReadTerminal();

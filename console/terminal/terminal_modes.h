@@ -38,10 +38,7 @@ class RawMode {
   // Back to raw after someone else had the terminal (a stop and continue).
   void Reenter() const;
   void Restore() const;
-  bool Active() const { return fd_ >= 0; }
   const termios& Found() const { return found_; }
-  int Fd() const { return fd_; }
-  void Forget() { fd_ = -1; }
 
  private:
   termios found_{};
