@@ -3,6 +3,7 @@
 // at the ends, and the terminal given back on both ways out.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "ansi_art.h"
@@ -89,6 +90,7 @@ struct ArrowCase {
   std::string right;
   std::string left;
 };
+void PrintTo(const ArrowCase& arrows, std::ostream* out) { *out << arrows.name; }
 
 class WidescrollArrows : public testing::TestWithParam<ArrowCase> {};
 
