@@ -23,11 +23,11 @@ struct TerminalSize {
 using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
 
 struct LaunchOptions {
-  std::vector<std::string> argv;
+  std::vector<std::string> argv{};
   TerminalSize size{};
-  EnvironmentChanges environment;
+  EnvironmentChanges environment{};
   // What the terminal already shows when the program starts, such as a shell's lines.
-  std::string shownBefore;
+  std::string shownBefore{};
 };
 
 // How the program changed state, as waitpid reports it.
