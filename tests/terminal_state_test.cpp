@@ -129,7 +129,7 @@ struct Pty {
     ioctl(master, TIOCSWINSZ, &size);
   }
   ~Pty() {
-    close(master);
+    if (master >= 0) close(master);
     if (slave >= 0) close(slave);
   }
   // Hands the slave to a host that closes it.
@@ -147,6 +147,10 @@ struct Pty {
       wait = kQuietMs;
     }
     return bytes;
+  }
+  void HangUp() {
+    close(master);
+    master = -1;
   }
   void Type(std::string_view bytes) const { ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
 
@@ -308,6 +312,18 @@ TEST_F(TerminalHostOnPty, BreakSignalsSetTheFlagAndQueueTheBreakKey) {
     EXPECT_TRUE(breakFlag.load()) << signal;
     EXPECT_EQ(host.WaitKey(), kBreakKey) << signal;
   }
+  host.Release();
+}
+
+TEST_F(TerminalHostOnPty, AHungUpTerminalIsABreakRequest) {
+  Pty pty(80, 25);
+  TerminalHost host(pty.GiveSlave(), "xterm", nullptr);
+  ASSERT_EQ(host.Start(), 0);
+  std::atomic<bool> breakFlag{false};
+  host.CatchBreakRequests(&breakFlag);
+  pty.HangUp();
+  EXPECT_EQ(host.WaitKey(), kBreakKey);
+  EXPECT_TRUE(breakFlag.load());
   host.Release();
 }
 
