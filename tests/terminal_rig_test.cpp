@@ -210,7 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
     AsTerminalsSendThem, ConsoleDemoKeys,
     testing::Values(KeyCase{"UpCsi", "\x1b[A", "0 72"}, KeyCase{"RightSs3", "\x1bOC", "0 77"},
                     KeyCase{"AltSAsEscPrefix", "\x1bs", "0 31"}, KeyCase{"CtrlS", "\x13", "19"},
-                    KeyCase{"CtrlC", "\x03", "3"}, KeyCase{"DeleteCsiTilde", "\x1b[3~", "0 83"}),
+                    KeyCase{"CtrlC", "\x03", "3"}, KeyCase{"CtrlZ", "\x1a", "26"},
+                    KeyCase{"BackspaceAsDel", "\x7f", "8"}, KeyCase{"CtrlRightWithModifier", "\x1b[1;5C", "0 116"},
+                    KeyCase{"DeleteCsiTilde", "\x1b[3~", "0 83"}),
     [](const testing::TestParamInfo<KeyCase>& test) { return std::string(test.param.name); });
 
 TEST(ConsoleDemo, BellRingsForCharacterSevenAndWhenAToneStarts) {

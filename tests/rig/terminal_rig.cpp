@@ -66,13 +66,20 @@ Colour ColourOf(const VTermColor& colour) {
   return RgbColour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
 }
 
-void WriteAll(int fd, std::string_view bytes) {
+// The terminal's input queue can be full while the program is busy; wait for room
+// as a real terminal would, but not for ever.
+bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) throw std::runtime_error(std::string("write to the terminal: ") + std::strerror(errno));
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+    if (written >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (errno == EINTR) continue;
+    pollfd room{fd, POLLOUT, 0};
+    if (errno != EAGAIN || poll(&room, 1, static_cast<int>(kDefaultTimeout.count())) != 1) return false;
   }
+  return true;
 }
 
 std::string RightTrimmed(std::string text) {
@@ -119,8 +126,11 @@ TerminalRig::TerminalRig(LaunchOptions options)
 
 TerminalRig::~TerminalRig() { vterm_free(vterm_); }
 
-void TerminalRig::Type(std::string_view bytes) { WriteAll(process_.Master(), bytes); }
+void TerminalRig::Type(std::string_view bytes) {
+  if (!WriteAll(process_.Master(), bytes)) throw std::runtime_error("the program does not take its input");
+}
 
+// Called from inside libvterm, so a reply that cannot be delivered is dropped, not thrown.
 void TerminalRig::OnReply(const char* bytes, std::size_t length) {
   WriteAll(process_.Master(), std::string_view(bytes, length));
 }
@@ -136,7 +146,9 @@ void TerminalRig::Resize(TerminalSize size) {
 
 void TerminalRig::SendSignal(int signal) { kill(process_.ProgramId(), signal); }
 
-void TerminalRig::WriteFromAnotherProgram(std::string_view bytes) { WriteAll(process_.Slave(), bytes); }
+void TerminalRig::WriteFromAnotherProgram(std::string_view bytes) {
+  if (!WriteAll(process_.Slave(), bytes)) throw std::runtime_error("the terminal takes no output");
+}
 
 void TerminalRig::OnTermProp(int prop, int value) {
   if (prop == VTERM_PROP_CURSORVISIBLE) cursorVisible_ = value != 0;
@@ -182,7 +194,10 @@ void TerminalRig::NoteStandardOutput() {
 
 void TerminalRig::ReadEvents() {
   const std::optional<ProcessEvent> event = process_.ReadEvent();
-  if (!event) return;
+  if (!event) {
+    eventsAtEnd_ = true;  // the session leader has gone
+    return;
+  }
   switch (event->kind) {
     case ProcessEvent::Kind::Exited:
     case ProcessEvent::Kind::Killed:
@@ -203,7 +218,7 @@ void TerminalRig::PumpOnce(Clock::time_point until) {
   const auto left = std::chrono::duration_cast<Duration>(until - Clock::now());
   const int timeout = static_cast<int>(std::clamp(left, Duration{0}, kPollSlice).count());
   std::array<pollfd, 4> fds{{{process_.Master(), POLLIN, 0},
-                             {process_.EventPipe(), POLLIN, 0},
+                             {eventsAtEnd_ ? -1 : process_.EventPipe(), POLLIN, 0},
                              {stdoutAtEnd_ ? -1 : process_.StandardOutput(), POLLIN, 0},
                              {stderrAtEnd_ ? -1 : process_.StandardError(), POLLIN, 0}}};
   if (poll(fds.data(), fds.size(), timeout) <= 0) return;
@@ -213,7 +228,7 @@ void TerminalRig::PumpOnce(Clock::time_point until) {
     NoteStandardOutput();
   }
   if (fds[3].revents != 0) ReadPipe(process_.StandardError(), stderr_, stderrAtEnd_);
-  if (fds[1].revents & POLLIN) ReadEvents();
+  if (fds[1].revents != 0) ReadEvents();
 }
 
 // --- Waits ------------------------------------------------------------------------------

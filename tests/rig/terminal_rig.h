@@ -141,6 +141,7 @@ class TerminalRig {
   bool stderrAtEnd_ = false;
   std::optional<FirstStandardOutput> firstStdout_;
   std::optional<ProcessEvent> ending_;
+  bool eventsAtEnd_ = false;
   bool stopped_ = false;
   bool continued_ = false;
 };
