@@ -189,6 +189,7 @@ TEST(KeyDecoder, KittyKeyboardProtocol) {
       {"\x1b[27u", {kEsc}}, {"\x1b[115;3u", {Ext(31)}}, {"\x1b[115;4u", {Ext(31)}}, {"\x1b[98;3u", {Ext(48)}},
       {"\x1b[49;3u", {Ext(120)}}, {"\x1b[45;3u", {Ext(130)}}, {"\x1b[115;7u", {Ext(31)}},
       {"\x1b[97;5u", {Key(1)}}, {"\x1b[122;5u", {Key(26)}}, {"\x1b[99;5u", {Key(3)}}, {"\x1b[115;6u", {Key(19)}},
+      {"\x1b[106;5u", {Key(10)}}, {"\x1b[104;5u", {Key(8)}}, {"\x1b[91;5u", {kEsc}},
       {"\x1b[13u", {Key(13)}}, {"\x1b[9u", {Key(9)}}, {"\x1b[127u", {Key(8)}},
       {"\x1b[13;3u", {Ext(28)}}, {"\x1b[127;3u", {Ext(14)}}, {"\x1b[9;2u", {Ext(15)}}, {"\x1b[9;3u", {}},
       // Ctrl with Tab, Enter, Backspace and Space: what the PC gives for them.

@@ -115,12 +115,18 @@ std::optional<InputEvent> NamedKeyEvent(NamedKey named, Modifiers modifiers) {
   return KeyEvent(*key);
 }
 
-// One byte below 128 as a legacy terminal sends it.
-std::optional<InputEvent> AsciiByteEvent(std::uint8_t byte) {
+// Ctrl with a key, given as its control byte: the PC's code for it is that byte.
+InputEvent ControlCharacterEvent(std::uint8_t byte) {
   if (byte == kBreakByte) return BreakEvent();
-  if (const auto key = ControlByteKey(byte)) return NamedKeyEvent({*key}, 0);
   if (byte == 0) return KeyEvent(kCtrlAtKey);
   return KeyEvent(HostKey{byte, 0});
+}
+
+// One byte below 128 as a legacy terminal sends it, where DEL, BS, CR, LF and TAB
+// stand for keys of their own.
+std::optional<InputEvent> AsciiByteEvent(std::uint8_t byte) {
+  if (const auto key = ControlByteKey(byte)) return NamedKeyEvent({*key}, 0);
+  return ControlCharacterEvent(byte);
 }
 
 // A character key held with modifiers, as kitty reports it.
@@ -130,7 +136,8 @@ std::optional<InputEvent> CharacterEvent(char32_t character, Modifiers modifiers
     // Alt with any other key has no PC code; the key itself is what was meant.
   }
   if (modifiers & kCtrl) {
-    if (const auto control = ControlByteFor(character)) return AsciiByteEvent(*control);
+    // kitty tells Ctrl-J from Enter and Ctrl-H from Backspace, as the PC does.
+    if (const auto control = ControlByteFor(character)) return ControlCharacterEvent(*control);
   }
   if (modifiers & kShift) character = ToUpperAscii(character);
   if (character < kFirstPrintable || character == kDel) return AsciiByteEvent(static_cast<std::uint8_t>(character));
