@@ -280,13 +280,14 @@ void TerminalHost::RequestBreak() {
 }
 
 void TerminalHost::HandleSignals() {
+  bool resized = false;  // a window dragged wider sends many; one repaint answers them all
   for (SignalEvent event : signals_.TakeEvents()) {
     switch (event) {
       case SignalEvent::Break:
         RequestBreak();  // the handler has stored the flag already; storing again is harmless
         break;
       case SignalEvent::Resize:
-        OnResize();
+        resized = true;
         break;
       case SignalEvent::Stop:
         Suspend();
@@ -298,6 +299,7 @@ void TerminalHost::HandleSignals() {
         break;
     }
   }
+  if (resized) OnResize();
 }
 
 void TerminalHost::OnResize() {
