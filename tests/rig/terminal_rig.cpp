@@ -26,7 +26,7 @@ constexpr std::size_t kReadChunk = 65536;
 TerminalRig& RigOf(void* user) { return *static_cast<TerminalRig*>(user); }
 
 int OnSetTermProp(VTermProp prop, VTermValue* value, void* user) {
-  RigOf(user).OnTermProp(prop, value->boolean);
+  if (vterm_get_prop_type(prop) == VTERM_VALUETYPE_BOOL) RigOf(user).OnTermProp(prop, value->boolean != 0);
   return 1;
 }
 
@@ -150,9 +150,9 @@ void TerminalRig::WriteFromAnotherProgram(std::string_view bytes) {
   if (!WriteAll(process_.Slave(), bytes)) throw std::runtime_error("the terminal takes no output");
 }
 
-void TerminalRig::OnTermProp(int prop, int value) {
-  if (prop == VTERM_PROP_CURSORVISIBLE) cursorVisible_ = value != 0;
-  if (prop == VTERM_PROP_ALTSCREEN && value != 0) alternateScreenSeen_ = true;
+void TerminalRig::OnTermProp(int prop, bool value) {
+  if (prop == VTERM_PROP_CURSORVISIBLE) cursorVisible_ = value;
+  if (prop == VTERM_PROP_ALTSCREEN && value) alternateScreenSeen_ = true;
 }
 
 // --- Pumping --------------------------------------------------------------------------

@@ -111,7 +111,7 @@ class TerminalRig {
   const std::optional<FirstStandardOutput>& AtFirstStandardOutput() const { return firstStdout_; }
 
   // libvterm's callbacks.
-  void OnTermProp(int prop, int value);
+  void OnTermProp(int prop, bool value);  // the true-or-false properties
   void OnBell() { ++bells_; }
   void OnScrollback(std::string line) { scrollback_.push_back(std::move(line)); }
   void OnReply(const char* bytes, std::size_t length);
