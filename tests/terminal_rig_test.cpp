@@ -177,6 +177,10 @@ TEST_P(ConsoleDemoPicture, ShowsEveryColourBlinkAndGlyphAsTheTerminalDrawsThem) 
               return ExpectedCell{U'*', PcColour(col - 1, trueColour), PcColour(1, trueColour), true};
             }),
             "");
+  EXPECT_EQ(rig::CompareCells(terminal, {17, 1, 63, 8}, [&](int, int) {
+              return ExpectedCell{U' ', {}, PcColour(0, trueColour), {}};
+            }),
+            "");
   EXPECT_EQ(rig::CompareGlyphs(terminal, 1, 10, {kControlGlyphs}), "");
   EXPECT_EQ(terminal.Cell(34, 10).glyph, U'∙');
   EXPECT_EQ(rig::CompareGlyphs(terminal, 1, 11, {kHighGlyphs}), "");
@@ -187,7 +191,9 @@ TEST_P(ConsoleDemoPicture, ShowsEveryColourBlinkAndGlyphAsTheTerminalDrawsThem) 
             "");
 }
 
-INSTANTIATE_TEST_SUITE_P(PaletteAndTrueColour, ConsoleDemoPicture, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Colours, ConsoleDemoPicture, testing::Bool(), [](const testing::TestParamInfo<bool>& test) {
+  return std::string(test.param ? "TrueColour" : "Palette");
+});
 
 struct KeyCase {
   const char* name;
