@@ -1,5 +1,6 @@
 #include <variant>
 
+#include "colours.h"
 #include "form_catalogue.h"
 #include "generator.h"
 
@@ -7,7 +8,6 @@ namespace appgen {
 namespace {
 
 constexpr std::uint8_t kSeparatorColour = 8;  // dark grey, like the picture's separators
-constexpr std::uint8_t kBlack = 0;
 
 void EditField(Generator& generator, const TextFieldSpec& field) {
   // Only the abbreviation is forced to capitals: it becomes the file name's prefix.
@@ -22,7 +22,7 @@ void EditField(Generator& generator, const PhoneFieldSpec& field) {
 
 void WriteVoiceSeparators(console::Console& screen) {
   screen.GotoXY(kVoiceSeparatorsCol, kVoiceSeparatorsRow);
-  screen.SetColors(kSeparatorColour, kBlack);
+  screen.SetColors(kSeparatorColour, console::kBlack);
   screen.WriteText(kVoiceSeparators);
 }
 

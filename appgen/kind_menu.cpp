@@ -1,8 +1,10 @@
+#include "kind_menu.h"
+
 #include <array>
 #include <string_view>
 
 #include "generator.h"
-#include "kind_menu.h"
+#include "key_codes.h"
 
 namespace appgen {
 
@@ -12,11 +14,6 @@ constexpr std::int16_t kFirstMenuRow = 18;
 constexpr std::int16_t kLastMenuRow = 24;
 constexpr std::uint8_t kLabelColumn = 26;
 constexpr std::string_view kBlankLabel = "            ";
-
-constexpr std::uint8_t kEnterKey = 13;
-constexpr std::uint8_t kEscKey = 27;
-constexpr std::uint8_t kUpScanCode = 72;
-constexpr std::uint8_t kDownScanCode = 80;
 
 constexpr std::uint8_t kHighlightForeground = 15;
 constexpr std::uint8_t kHighlightBackground = 2;
@@ -41,21 +38,21 @@ void Generator::RunKindMenu() {
   MenuRow = kFirstMenuRow;  // the picture shows this row highlighted already
   do {
     LastKey = Screen.ReadKey();
-    if (LastKey == kEnterKey) {
+    if (LastKey == console::kKeyEnter) {
       Cursor.SetCursorMode(console::kCursorStartShape);
       RunForm(KindOfRow(MenuRow));
-    } else if (LastKey == kUpScanCode) {
+    } else if (LastKey == console::kScanUp) {
       UnhighlightMenuItem(MenuRow);
       if (--MenuRow < kFirstMenuRow) MenuRow = kLastMenuRow;
       Screen.SetColors(kHighlightForeground, kHighlightBackground);
       DrawMenuItem(MenuRow);
-    } else if (LastKey == kDownScanCode) {
+    } else if (LastKey == console::kScanDown) {
       UnhighlightMenuItem(MenuRow);
       if (++MenuRow > kLastMenuRow) MenuRow = kFirstMenuRow;
       Screen.SetColors(kHighlightForeground, kHighlightBackground);
       DrawMenuItem(MenuRow);
     }
-  } while (LastKey != kEnterKey && LastKey != kEscKey);
+  } while (LastKey != console::kKeyEnter && LastKey != console::kKeyEscape);
 }
 
 void Generator::DrawMenuItem(std::int16_t row) {

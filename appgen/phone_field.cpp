@@ -1,18 +1,11 @@
+#include "colours.h"
 #include "generator.h"
+#include "key_classes.h"
+#include "key_codes.h"
 
 namespace appgen {
 
 namespace {
-
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kCtrlS = 19;  // also the scan code of Alt-R
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kAltSScanCode = 31;
-
-constexpr std::uint8_t kBlack = 0;
-constexpr std::uint8_t kDarkGrey = 8;
-constexpr std::uint8_t kYellow = 14;
 
 // Offsets from the first cell: digits 0-2, 4-6 and 8-11 around two separators.
 constexpr std::int16_t kFirstSeparatorOffset = 3;
@@ -32,9 +25,9 @@ PhoneColumns ColumnsFrom(std::int16_t startCol) {
                       static_cast<std::int16_t>(startCol + kClosingOffset)};
 }
 
-bool IsDigit(std::uint8_t code) { return code >= '0' && code <= '9'; }
-bool IsSaveOrExitKey(std::uint8_t code) { return code == kCtrlS || code == kEscape || code == kAltSScanCode; }
-bool IsAccepted(std::uint8_t code) { return code == kBackspace || code == kEnter || IsDigit(code); }
+bool IsAccepted(std::uint8_t code) {
+  return code == console::kKeyBackspace || code == console::kKeyEnter || IsDigit(code);
+}
 
 // Every other code is dropped without a trace; the save and exit keys never come back.
 void ReadAcceptedKey(Generator& generator) {
@@ -58,7 +51,7 @@ void EraseBackward(Generator& generator, const PhoneColumns& columns) {
   if (col == columns.secondSeparator + 1) --col;
   --col;
   screen.SetCursorPos(col, generator.CursorRow);
-  screen.SetColors(kDarkGrey, kBlack);
+  screen.SetColors(console::kDarkGrey, console::kBlack);
   screen.WriteChar(PlaceholderChar);
   screen.SetCursorPos(col, generator.CursorRow);
 }
@@ -81,12 +74,12 @@ void Generator::EditPhoneField(std::int16_t startCol, std::int16_t nextCol, std:
     ReadAcceptedKey(*this);
     Screen.GetCursorPos(CursorCol, CursorRow);
     if (IsDigit(LastKey) && CursorCol != columns.closing) {
-      Screen.SetColors(kYellow, kBlack);
+      Screen.SetColors(console::kYellow, console::kBlack);
       Screen.WriteChar(LastKey);
     }
-    if (LastKey == kBackspace) EraseBackward(*this, columns);
+    if (LastKey == console::kKeyBackspace) EraseBackward(*this, columns);
     StepOverSeparator(*this, columns);
-  } while (LastKey != kEnter);
+  } while (LastKey != console::kKeyEnter);
   Screen.SetCursorPos(nextCol, nextRow);
 }
 

@@ -1,23 +1,14 @@
 #include <algorithm>
 #include <array>
 
+#include "colours.h"
 #include "generator.h"
+#include "key_classes.h"
+#include "key_codes.h"
 
 namespace appgen {
 
 namespace {
-
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kCtrlS = 19;  // also the scan code of Alt-R
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kAltSScanCode = 31;
-
-constexpr std::uint8_t kBlack = 0;
-constexpr std::uint8_t kGreen = 2;
-constexpr std::uint8_t kDarkGrey = 8;
-constexpr std::uint8_t kLightGreen = 10;
-constexpr std::uint8_t kYellow = 14;
 
 constexpr std::uint8_t kCaseDistance = 'a' - 'A';
 constexpr std::uint8_t kWordStart = 0;
@@ -30,11 +21,7 @@ using KeystrokeHistory = std::array<std::uint8_t, kHistoryEntries>;
 
 bool IsCapital(std::uint8_t code) { return code >= 'A' && code <= 'Z'; }
 bool IsSmall(std::uint8_t code) { return code >= 'a' && code <= 'z'; }
-bool IsDigit(std::uint8_t code) { return code >= '0' && code <= '9'; }
-bool IsSpaceOrPunctuation(std::uint8_t code) {
-  return (code >= ' ' && code <= '/') || (code >= ':' && code <= '@');
-}
-bool IsSaveOrExitKey(std::uint8_t code) { return code == kCtrlS || code == kEscape || code == kAltSScanCode; }
+bool IsSpaceOrPunctuation(std::uint8_t code) { return (code >= ' ' && code <= '/') || (code >= ':' && code <= '@'); }
 
 std::uint8_t CapitalOf(std::uint8_t code) {
   return IsSmall(code) ? static_cast<std::uint8_t>(code - kCaseDistance) : code;
@@ -77,7 +64,7 @@ void EraseBackward(Generator& generator, KeystrokeHistory& history, std::int16_t
     --generator.CursorCol;
   }
   screen.SetCursorPos(generator.CursorCol, generator.CursorRow);
-  screen.SetColors(kDarkGrey, kBlack);
+  screen.SetColors(console::kDarkGrey, console::kBlack);
   screen.WriteChar(PlaceholderChar);
   screen.SetCursorPos(generator.CursorCol, generator.CursorRow);
 }
@@ -86,19 +73,19 @@ void EraseBackward(Generator& generator, KeystrokeHistory& history, std::int16_t
 void DrawLetter(Generator& generator, std::uint8_t letter) {
   const bool insideWord = generator.WordState == kInsideWord;
   std::uint8_t shown = insideWord ? SmallOf(letter) : CapitalOf(letter);
-  std::uint8_t colour = insideWord ? kGreen : kLightGreen;
+  std::uint8_t colour = insideWord ? console::kGreen : console::kLightGreen;
   generator.WordState = kInsideWord;
   if (generator.UpperOnly == 1) {
     shown = CapitalOf(shown);
-    colour = kLightGreen;
+    colour = console::kLightGreen;
   }
-  generator.Screen.SetColors(colour, kBlack);
+  generator.Screen.SetColors(colour, console::kBlack);
   generator.Screen.WriteChar(shown);
 }
 
 // Digits, space and punctuation are drawn as typed and end the word.
 void DrawWordBreak(Generator& generator, std::uint8_t code, std::uint8_t colour) {
-  generator.Screen.SetColors(colour, kBlack);
+  generator.Screen.SetColors(colour, console::kBlack);
   generator.Screen.WriteChar(code);
   generator.WordState = kWordStart;
 }
@@ -107,9 +94,9 @@ void DrawTypedCode(Generator& generator, std::uint8_t code) {
   if (IsCapital(code) || IsSmall(code)) {
     DrawLetter(generator, code);
   } else if (IsDigit(code)) {
-    DrawWordBreak(generator, code, kYellow);
+    DrawWordBreak(generator, code, console::kYellow);
   } else if (IsSpaceOrPunctuation(code)) {
-    DrawWordBreak(generator, code, kDarkGrey);
+    DrawWordBreak(generator, code, console::kDarkGrey);
   }
 }
 
@@ -126,13 +113,13 @@ void Generator::EditTextField(std::int16_t startCol, std::int16_t maxLen, std::i
     LastKey = Screen.ReadKey();
     // Every code is recorded first, ignored ones too, so Backspace can step back over them.
     RecordKeystroke(history, KeyCount, WordState);
-    if (LastKey == kEnter) done = true;
+    if (LastKey == console::kKeyEnter) done = true;
     // Before Backspace and the full-field test: saving and leaving work in any state.
     if (IsSaveOrExitKey(LastKey)) {
       QuitRequested = 1;
       CheckQuitKeys();
     }
-    if (LastKey == kBackspace) EraseBackward(*this, history, startCol);
+    if (LastKey == console::kKeyBackspace) EraseBackward(*this, history, startCol);
     Screen.GetCursorPos(FieldPos, CursorRow);
     FieldPos = static_cast<std::int16_t>(FieldPos - startCol);
     if (FieldPos != maxLen) DrawTypedCode(*this, LastKey);

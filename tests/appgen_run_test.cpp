@@ -15,19 +15,13 @@
 #include <vector>
 
 #include "generator.h"
+#include "key_codes.h"
 #include "scripted_host.h"
 
 namespace {
 
 using testing_support::ScriptedHost;
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kCtrlS = 19;
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kAltSScan = 31;
-constexpr std::uint8_t kUpScan = 72;
-constexpr std::uint8_t kDownScan = 80;
 constexpr std::size_t kSavedFileSize = 25 * 81 + 62;
 constexpr int kExitScreenRow = 15;
 
@@ -53,7 +47,7 @@ struct RunCase {
 constexpr std::size_t kCoderFields = 32;
 constexpr std::size_t kCourierFields = 31;
 constexpr std::size_t kDistFields = 34;
-const std::string kBackspaceKey(1, static_cast<char>(kBackspace));
+const std::string kBackspaceKey(1, static_cast<char>(console::kKeyBackspace));
 
 const std::vector<RunCase>& Runs() {
   static const std::vector<RunCase> runs = {
@@ -106,19 +100,19 @@ const std::vector<RunCase>& Runs() {
 void PrintTo(const RunCase& run, std::ostream* out) { *out << run.name; }
 
 void TypeRun(ScriptedHost& host, const RunCase& run) {
-  for (Arrow arrow : run.menuKeys) host.TypeExtended(arrow == Arrow::Up ? kUpScan : kDownScan);
-  host.TypeCode(kEnter);
+  for (Arrow arrow : run.menuKeys) host.TypeExtended(arrow == Arrow::Up ? console::kScanUp : console::kScanDown);
+  host.TypeCode(console::kKeyEnter);
   for (const Pass& pass : run.passes) {
     for (std::size_t field = 0; field < pass.fieldsWalked; ++field) {
       if (auto typed = pass.typed.find(field); typed != pass.typed.end()) host.Type(typed->second);
-      host.TypeCode(kEnter);
+      host.TypeCode(console::kKeyEnter);
     }
   }
   host.Type(run.typedBeforeSave);
   if (run.saveKey == SaveKey::CtrlS) {
-    host.TypeCode(kCtrlS);
+    host.TypeCode(console::kKeyCtrlS);
   } else {
-    host.TypeExtended(kAltSScan);
+    host.TypeExtended(console::kScanAltS);
   }
 }
 
@@ -175,9 +169,9 @@ INSTANTIATE_TEST_SUITE_P(FromTheMenu, AppgenRunTest, ::testing::ValuesIn(Runs())
 // Esc in a field leaves without a file, on the exit screen.
 TEST(AppgenRun, EscInAFieldLeavesWithoutSaving) {
   ScriptedHost host;
-  host.TypeCode(kEnter);
+  host.TypeCode(console::kKeyEnter);
   host.Type("half a handle");
-  host.TypeCode(kEsc);
+  host.TypeCode(console::kKeyEscape);
   EXPECT_EQ(ScriptedHost::Run([&] { appgen::RunAppgen(host); }), 0);
   EXPECT_TRUE(host.files.empty());
   EXPECT_EQ(host.presentedCursor.col, 1);

@@ -1,9 +1,8 @@
 // The real appgen on a pseudo-terminal: keys as a terminal sends them, from the menu to
 // a saved file, which must be byte for byte the file the same keys save on the
 // scripted host; the terminal given back as it was found.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "generator.h"
+#include "key_codes.h"
 #include "scripted_host.h"
 #include "terminal_rig.h"
 
@@ -22,13 +22,6 @@ using rig::TerminalRig;
 using testing_support::ScriptedHost;
 
 constexpr int kExitScreenRow = 15;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kCtrlS = 19;
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kAltSScan = 31;
-constexpr std::uint8_t kUpScan = 72;
-constexpr std::uint8_t kDownScan = 80;
 
 // One key: the bytes a terminal sends for it and the PC key code the program reads.
 struct Key {
@@ -37,13 +30,13 @@ struct Key {
   bool extended = false;
 };
 
-const Key kUp{"\x1b[A", kUpScan, true};
-const Key kDown{"\x1b[B", kDownScan, true};
-const Key kEnterKey{"\r", kEnter};
-const Key kBackspaceKey{"\x7f", kBackspace};
-const Key kCtrlSKey{"\x13", kCtrlS};
-const Key kAltS{"\x1bs", kAltSScan, true};  // the Meta prefix, as xterm sends Alt
-const Key kEscKey{"\x1b", kEsc};
+const Key kUp{"\x1b[A", console::kScanUp, true};
+const Key kDown{"\x1b[B", console::kScanDown, true};
+const Key kEnterKey{"\r", console::kKeyEnter};
+const Key kBackspaceKey{"\x7f", console::kKeyBackspace};
+const Key kCtrlSKey{"\x13", console::kKeyCtrlS};
+const Key kAltS{"\x1bs", console::kScanAltS, true};  // the Meta prefix, as xterm sends Alt
+const Key kEscKey{"\x1b", console::kKeyEscape};
 
 std::vector<Key> Typed(std::string_view text) {
   std::vector<Key> keys;
@@ -150,12 +143,20 @@ class AppgenTerminalTest : public ::testing::Test {
 TEST_F(AppgenTerminalTest, CtrlSSavesTheFormFilledInFromTheMenu) {
   const KeyScript menu = KeyScript().Then(kDown).Then(kDown).Then(kEnterKey);
   const KeyScript form = KeyScript()
-                             .Then("kip sarn").Then(kEnterKey)
-                             .Then("ks").Then(kEnterKey)
-                             .Then("MACDONALD").Then(kEnterKey)
-                             .Then("o'neil").Then(kEnterKey)
-                             .Then("5551234567").Then(kEnterKey)
-                             .Then("80x0").Then(kBackspaceKey).Then("9").Then(kEnterKey)
+                             .Then("kip sarn")
+                             .Then(kEnterKey)
+                             .Then("ks")
+                             .Then(kEnterKey)
+                             .Then("MACDONALD")
+                             .Then(kEnterKey)
+                             .Then("o'neil")
+                             .Then(kEnterKey)
+                             .Then("5551234567")
+                             .Then(kEnterKey)
+                             .Then("80x0")
+                             .Then(kBackspaceKey)
+                             .Then("9")
+                             .Then(kEnterKey)
                              .Then("ny")
                              .Then(kCtrlSKey);
   TerminalRig terminal(Appgen());

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "colours.h"
+#include "key_codes.h"
 #include "scripted_host.h"
 
 namespace {
@@ -24,19 +26,10 @@ using console::Cell;
 using testing_support::ScriptedHost;
 using testing_support::ScriptExhausted;
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kCtrlS = 19;
 constexpr std::uint8_t kPlaceholder = 249;
 constexpr std::uint8_t kDot = 250;
 constexpr std::uint8_t kVertical = 179;
 constexpr std::uint8_t kHorizontal = 196;
-constexpr int kDarkGrey = 8;
-constexpr int kLightGrey = 7;
-constexpr int kWhite = 15;
-constexpr int kGreen = 2;
-constexpr int kLightGreen = 10;
-constexpr int kCyan = 3;
-constexpr int kLightCyan = 11;
 constexpr Attribute kClearedAttribute = 7;  // the scripted host's attribute at start
 constexpr int kRightBlockCol = 48;
 constexpr int kLabelCol = 3;
@@ -169,18 +162,20 @@ struct ExpectedScreen {
   void Shaded(int col, int row, const std::string& text) {
     const int last = static_cast<int>(text.size()) - 1;
     for (int i = 0; i <= last; ++i) {
-      const int shade = (i == 0 || i == last) ? kDarkGrey : (i == 1 || i == last - 1) ? kLightGrey : kWhite;
+      const int shade = (i == 0 || i == last)       ? console::kDarkGrey
+                        : (i == 1 || i == last - 1) ? console::kLightGrey
+                                                    : console::kWhite;
       Put(col + i, row, static_cast<std::uint8_t>(text[i]), shade);
     }
   }
   void Field(int startCol, int row, int length, bool phone) {
-    Put(startCol - 1, row, '[', kLightGrey);
+    Put(startCol - 1, row, '[', console::kLightGrey);
     for (int offset = 0; offset < length; ++offset) {
       const bool separator =
           phone && (offset == appgen::kFirstSeparatorOffset || offset == appgen::kSecondSeparatorOffset);
-      Put(startCol + offset, row, separator ? '.' : kPlaceholder, kDarkGrey);
+      Put(startCol + offset, row, separator ? '.' : kPlaceholder, console::kDarkGrey);
     }
-    Put(startCol + length, row, ']', kLightGrey);
+    Put(startCol + length, row, ']', console::kLightGrey);
   }
   std::string Row(int row) const {
     return std::string(character[row].begin() + 1, character[row].begin() + console::kColumns);  // columns 1 to 79
@@ -188,35 +183,38 @@ struct ExpectedScreen {
 };
 
 void DrawFrame(ExpectedScreen& screen, const KindCase& kind) {
-  for (int col = 1; col <= 78; ++col) screen.Put(col, 2, kHorizontal, kDarkGrey);
-  const std::vector<std::pair<int, std::pair<std::uint8_t, int>>> top = {{1, {213, kDarkGrey}},
-                                                                         {2, {205, kGreen}},
-                                                                         {3, {205, kGreen}},
-                                                                         {4, {kHorizontal, kLightGreen}},
-                                                                         {5, {kHorizontal, kGreen}},
-                                                                         {6, {kHorizontal, kGreen}},
-                                                                         {7, {kPlaceholder, kGreen}},
-                                                                         {8, {' ', kGreen}},
-                                                                         {9, {' ', kGreen}},
-                                                                         {10, {kDot, kLightGreen}},
-                                                                         {11, {kPlaceholder, kLightGreen}},
-                                                                         {12, {kHorizontal, kLightGreen}},
-                                                                         {13, {kHorizontal, kGreen}},
-                                                                         {14, {kHorizontal, kGreen}},
-                                                                         {15, {kHorizontal, kLightGreen}},
-                                                                         {17, {kHorizontal, kLightGreen}},
-                                                                         {79, {191, kDarkGrey}}};
+  for (int col = 1; col <= 78; ++col) screen.Put(col, 2, kHorizontal, console::kDarkGrey);
+  const std::vector<std::pair<int, std::pair<std::uint8_t, int>>> top = {{1, {213, console::kDarkGrey}},
+                                                                         {2, {205, console::kGreen}},
+                                                                         {3, {205, console::kGreen}},
+                                                                         {4, {kHorizontal, console::kLightGreen}},
+                                                                         {5, {kHorizontal, console::kGreen}},
+                                                                         {6, {kHorizontal, console::kGreen}},
+                                                                         {7, {kPlaceholder, console::kGreen}},
+                                                                         {8, {' ', console::kGreen}},
+                                                                         {9, {' ', console::kGreen}},
+                                                                         {10, {kDot, console::kLightGreen}},
+                                                                         {11, {kPlaceholder, console::kLightGreen}},
+                                                                         {12, {kHorizontal, console::kLightGreen}},
+                                                                         {13, {kHorizontal, console::kGreen}},
+                                                                         {14, {kHorizontal, console::kGreen}},
+                                                                         {15, {kHorizontal, console::kLightGreen}},
+                                                                         {17, {kHorizontal, console::kLightGreen}},
+                                                                         {79, {191, console::kDarkGrey}}};
   for (const auto& [col, cell] : top) screen.Put(col, 2, cell.first, cell.second);
   for (std::size_t i = 0; i < kind.title.size(); ++i) {
     const char ch = kind.title[i];
     const bool bracket = ch == '[' || ch == ']' || i == 8;
     const bool groupName = i < 8;
-    const int shade = bracket ? kLightGrey : !groupName ? kCyan : (ch >= 'A' && ch <= 'Z') ? kCyan : kLightCyan;
+    const int shade = bracket                    ? console::kLightGrey
+                      : !groupName               ? console::kCyan
+                      : (ch >= 'A' && ch <= 'Z') ? console::kCyan
+                                                 : console::kLightCyan;
     screen.Put(kind.titleCol + static_cast<int>(i), 2, static_cast<std::uint8_t>(ch), shade);
   }
   for (int row = 3; row <= 23; ++row) {
-    screen.Put(1, row, kVertical, kDarkGrey);
-    screen.Put(79, row, kVertical, kDarkGrey);
+    screen.Put(1, row, kVertical, console::kDarkGrey);
+    screen.Put(79, row, kVertical, console::kDarkGrey);
   }
   screen.Shaded(8, 23, "<Ctrl-s or Alt-S> to Save");
   screen.Shaded(40, 23, "<Esc> to Exit");
@@ -224,7 +222,7 @@ void DrawFrame(ExpectedScreen& screen, const KindCase& kind) {
   for (int col = 1; col <= 79; ++col) {
     const bool green = (col >= 24 && col <= 26) || col == 28 || (col >= 30 && col <= 35) || col == 39;
     const bool lightGreen = col == 27 || col == 29 || (col >= 36 && col <= 38);
-    screen.Put(col, 24, kHorizontal, green ? kGreen : lightGreen ? kLightGreen : kDarkGrey);
+    screen.Put(col, 24, kHorizontal, green ? console::kGreen : lightGreen ? console::kLightGreen : console::kDarkGrey);
   }
   for (auto [col, ch] :
        {std::pair{1, 192}, {32, kDot}, {33, kPlaceholder}, {34, ' '}, {35, kDot}, {78, 205}, {79, 190}})
@@ -335,7 +333,7 @@ TEST_P(FormTest, EnterWalksTheFieldsInOrderAndStartsAgain) {
   for (std::size_t enters = 0; enters <= fields.size(); ++enters) {
     ScriptedHost walkHost;
     Generator walker{walkHost};
-    for (std::size_t i = 0; i < enters; ++i) walkHost.TypeCode(kEnter);
+    for (std::size_t i = 0; i < enters; ++i) walkHost.TypeCode(console::kKeyEnter);
     ScriptedHost::Run([&] {
       walker.Screen.InitConsole();
       walker.Cursor.Initialise();
@@ -353,7 +351,7 @@ TEST_P(FormTest, EnterWalksTheFieldsInOrderAndStartsAgain) {
 }
 
 TEST_P(FormTest, SavingTheUntouchedFormWritesItsLayout) {
-  EXPECT_EQ(Open({kCtrlS}), 0);
+  EXPECT_EQ(Open({console::kKeyCtrlS}), 0);
   ASSERT_EQ(host.files.size(), 1u);
   const auto& [name, bytes] = *host.files.begin();
   EXPECT_EQ(name, GetParam().fileName);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ansi_art.h"
+#include "colours.h"
 #include "cp437.h"
 #include "screen_expect.h"
 #include "terminal_rig.h"
@@ -19,7 +20,6 @@ constexpr int kLabelColumn = 26;
 constexpr int kLabelWidth = 12;
 constexpr int kFirstMenuRow = 18;
 constexpr int kLastMenuRow = 24;
-constexpr int kGreen = 2;
 // The terminal's 16 colours are in ANSI order: PC colour 1 (blue) is the terminal's 4.
 constexpr int kTerminalIndexOfPcColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
@@ -33,7 +33,8 @@ picture_tools::ArtPicture MenuPicture() {
 
 // A space's foreground and blink cannot be seen, so they are not compared.
 ExpectedCell Shown(console::Cell cell) {
-  ExpectedCell expected{console::Cp437ToUnicode(cell.character), {}, PcColour(console::BackgroundOf(cell.attribute)), {}};
+  ExpectedCell expected{
+      console::Cp437ToUnicode(cell.character), {}, PcColour(console::BackgroundOf(cell.attribute)), {}};
   if (cell.character != ' ') {
     expected.foreground = PcColour(console::ForegroundOf(cell.attribute));
     expected.blink = console::BlinksIn(cell.attribute);
@@ -52,7 +53,7 @@ bool WaitForMenu(TerminalRig& terminal) {
 int HighlightedRow(const TerminalRig& terminal) {
   int found = 0;
   for (int row = kFirstMenuRow; row <= kLastMenuRow; ++row) {
-    if (terminal.Cell(kLabelColumn + kLabelWidth - 1, row).background != PcColour(kGreen)) continue;
+    if (terminal.Cell(kLabelColumn + kLabelWidth - 1, row).background != PcColour(console::kGreen)) continue;
     if (found != 0) return 0;
     found = row;
   }

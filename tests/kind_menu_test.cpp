@@ -9,6 +9,7 @@
 
 #include "ansi_art.h"
 #include "generator.h"
+#include "key_codes.h"
 #include "scripted_host.h"
 
 namespace {
@@ -20,10 +21,6 @@ using testing_support::EventKind;
 using testing_support::ScriptedHost;
 using testing_support::ScriptExhausted;
 
-constexpr std::uint8_t kUp = 72;
-constexpr std::uint8_t kDown = 80;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEsc = 27;
 constexpr std::uint16_t kHiddenShape = 0x2000;
 
 const Attribute kLightGrey = MakeAttribute(7, 0);
@@ -41,9 +38,9 @@ struct MenuItem {
   std::string_view fileName;
 };
 constexpr MenuItem kMenu[] = {
-    {18, "    ANSi.APP", "ANSi Creations", "ANSi.APP"},  {19, "     VGA.APP", "VGA Imagery", "VGA.APP"},
-    {20, "     RiP.APP", "RiP Artist", "RiP.APP"},       {21, "   CoDER.APP", "Coder/Programmer", "CoDER.app"},
-    {22, "     MoD.APP", "MOD Composer", "MoD.APP"},     {23, " CoURiER.APP", "Courier", "CoUR.APP"},
+    {18, "    ANSi.APP", "ANSi Creations", "ANSi.APP"},    {19, "     VGA.APP", "VGA Imagery", "VGA.APP"},
+    {20, "     RiP.APP", "RiP Artist", "RiP.APP"},         {21, "   CoDER.APP", "Coder/Programmer", "CoDER.app"},
+    {22, "     MoD.APP", "MOD Composer", "MoD.APP"},       {23, " CoURiER.APP", "Courier", "CoUR.APP"},
     {24, "    DiST.APP", "Distrobution Site", "DiST.APP"},
 };
 
@@ -129,12 +126,16 @@ TEST_F(KindMenuTest, StartShowsTheMenuPictureWithRow18Highlighted) {
     ExpectText(app.Page(), 24, item.row, "\xB3", kDarkGrey);
     ExpectText(app.Page(), 58, item.row, "\xB3", kDarkGrey);
   }
-  const struct { int col, row; std::uint8_t character; } corners[] = {
-      {24, 17, 213}, {25, 17, 205}, {58, 17, 191}, {24, 25, 192}, {57, 25, 205}, {58, 25, 190}};
+  const struct {
+    int col, row;
+    std::uint8_t character;
+  } corners[] = {{24, 17, 213}, {25, 17, 205}, {58, 17, 191}, {24, 25, 192}, {57, 25, 205}, {58, 25, 190}};
   for (const auto& corner : corners) EXPECT_EQ(At(corner.col, corner.row).character, corner.character);
 
-  const struct { int col, row; std::string_view text; } credits[] = {
-      {64, 23, "VeXoLaN v1.2 By"}, {66, 24, "KS [VoRTeQ]"}, {65, 25, "ANSi : Morvel"}};
+  const struct {
+    int col, row;
+    std::string_view text;
+  } credits[] = {{64, 23, "VeXoLaN v1.2 By"}, {66, 24, "KS [VoRTeQ]"}, {65, 25, "ANSi : Morvel"}};
   for (const auto& credit : credits) {
     EXPECT_EQ(TextAt(credit.col, credit.row, credit.text.size()), credit.text);
     for (std::size_t i = 0; i < credit.text.size(); ++i) {
@@ -146,7 +147,7 @@ TEST_F(KindMenuTest, StartShowsTheMenuPictureWithRow18Highlighted) {
 
 TEST_F(KindMenuTest, TheFirstArrowRedrawsRow18LightGreyOnBlack) {
   app.host.startAttribute = MakeAttribute(14, 1);  // the colours the menu starts with
-  app.host.TypeExtended(kDown);
+  app.host.TypeExtended(console::kScanDown);
   ASSERT_EQ(app.Start(), Appgen::kStillRunning);
   ExpectOnlyHighlighted(app.Page(), 19);
   EXPECT_EQ(app.generator.Screen.CurrentAttribute, kLightGrey);
@@ -160,11 +161,15 @@ TEST(KindMenuKeys, ArrowsAndCapitalHAndPMoveTheHighlightWithWrapAround) {
     int row;
   };
   const Case cases[] = {
-      {"up from the first row wraps to the last", {kUp}, "", 24},
-      {"down from the last row wraps to the first", {kUp, kDown}, "", 18},
-      {"seven downs come round again", {kDown, kDown, kDown, kDown, kDown, kDown, kDown}, "", 18},
-      {"down twice", {kDown, kDown}, "", 20},
-      {"up twice from the first row", {kUp, kUp}, "", 23},
+      {"up from the first row wraps to the last", {console::kScanUp}, "", 24},
+      {"down from the last row wraps to the first", {console::kScanUp, console::kScanDown}, "", 18},
+      {"seven downs come round again",
+       {console::kScanDown, console::kScanDown, console::kScanDown, console::kScanDown, console::kScanDown,
+        console::kScanDown, console::kScanDown},
+       "",
+       18},
+      {"down twice", {console::kScanDown, console::kScanDown}, "", 20},
+      {"up twice from the first row", {console::kScanUp, console::kScanUp}, "", 23},
       {"capital H acts as up", {}, "H", 24},
       {"capital P acts as down", {}, "PP", 20},
       {"capital P after small p", {}, "pP", 19},
@@ -197,14 +202,14 @@ TEST(KindMenuEnter, HandsTheRowsKindToItsFormWithTheStartCursor) {
   };
   std::vector<Case> cases;
   for (std::size_t downs = 0; downs < std::size(kMenu); ++downs) {
-    cases.push_back({std::vector<std::uint8_t>(downs, kDown), kMenu[downs].fileName});
+    cases.push_back({std::vector<std::uint8_t>(downs, console::kScanDown), kMenu[downs].fileName});
   }
-  cases.push_back({{kUp}, "DiST.APP"});
+  cases.push_back({{console::kScanUp}, "DiST.APP"});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fileName));
     Appgen app;
     for (std::uint8_t scan : c.arrows) app.host.TypeExtended(scan);
-    app.host.TypeCode(kEnter);
+    app.host.TypeCode(console::kKeyEnter);
     EXPECT_EQ(app.Start(), Appgen::kStillRunning) << "the form waits for its keys";
     EXPECT_EQ(app.generator.ApplicationFileName.View(), c.fileName);
     const auto shapes = app.host.EventsOf(EventKind::SetShape);
@@ -216,8 +221,8 @@ TEST(KindMenuEnter, HandsTheRowsKindToItsFormWithTheStartCursor) {
 
 TEST_F(KindMenuTest, EscEndsWithCodeZeroLeavingTheMenuAndTheStartCursor) {
   app.host.startShape = 0x0D0E;
-  app.host.TypeExtended(kDown);
-  app.host.TypeCode(kEsc);
+  app.host.TypeExtended(console::kScanDown);
+  app.host.TypeCode(console::kKeyEscape);
   EXPECT_EQ(app.Start(), 0);
   EXPECT_EQ(app.host.cursorShape, 0x0D0E);
   EXPECT_TRUE(app.host.released);
@@ -258,15 +263,20 @@ TEST_F(ExitScreenTest, ShowsTheElevenRowsOverACleanScreenAndEndsWithCodeZero) {
 
 TEST_F(ExitScreenTest, TextLinesAreCentredOnColumn41WithTheirMarksInGreen) {
   ASSERT_EQ(ShowExitScreen(), 0);
-  const struct { int row, col; std::string_view text; } fixed[] = {
+  const struct {
+    int row, col;
+    std::string_view text;
+  } fixed[] = {
       {5, 31, "%] VeXoLaN v1.2 by [%"},
       {6, 30, "%] Kip Sarn [VoRTeQ] [%"},
       {9, 12, "%] Upload your application and some of your best work to [%"},
   };
   for (const auto& line : fixed) EXPECT_EQ(TextAt(line.col, line.row, line.text.size()), line.text);
 
-  const struct { int row; std::string_view middle; } boards[] = {
-      {10, " \xC4\xC4 VoRTeQ WHQ "}, {11, " \xC4\xC4 VoRTeQ Member Board "}};
+  const struct {
+    int row;
+    std::string_view middle;
+  } boards[] = {{10, " \xC4\xC4 VoRTeQ WHQ "}, {11, " \xC4\xC4 VoRTeQ Member Board "}};
   for (const auto& board : boards) {
     const std::string row = TextAt(1, board.row, console::kColumns);
     const std::size_t first = row.find("%] ");

@@ -1,5 +1,7 @@
 // widescroll on the scripted host: the window after every key, the beep at the ends,
 // the ways out, and the picture's text strip, against the picture read from its .ans.
+#include "widescroll.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -8,9 +10,9 @@
 
 #include "ansi_art.h"
 #include "cursor_shape.h"
+#include "key_codes.h"
 #include "scripted_host.h"
 #include "wide_picture.h"
-#include "widescroll.h"
 
 namespace {
 
@@ -24,10 +26,6 @@ constexpr int kWindowCount = 9;
 constexpr int kLastWindow = 8;
 constexpr int kWindowStep = 10;
 constexpr int kPictureColumns = 160;
-constexpr std::uint8_t kRightScan = 77;
-constexpr std::uint8_t kLeftScan = 75;
-constexpr std::uint8_t kTab = 9;
-constexpr std::uint8_t kEsc = 27;
 constexpr std::uint16_t kStartShape = 0x0B0C;  // not one the program would set itself
 constexpr double kBeepHz = 1193181.0 / (1193181 / 500);
 constexpr console::Attribute kStripAttribute = 6;
@@ -69,8 +67,8 @@ struct Key {
   std::uint8_t code;
   bool extended = false;
 };
-Key Right() { return {kRightScan, true}; }
-Key Left() { return {kLeftScan, true}; }
+Key Right() { return {console::kScanRight, true}; }
+Key Left() { return {console::kScanLeft, true}; }
 Key Typed(char ch) { return {static_cast<std::uint8_t>(ch)}; }
 
 class WidescrollTest : public ::testing::Test {
@@ -86,7 +84,9 @@ class WidescrollTest : public ::testing::Test {
   void RunUntilWaiting() {
     EXPECT_THROW(ScriptedHost::Run([this] { widescroll::RunWidescroll(host); }), testing_support::ScriptExhausted);
   }
-  int RunToEnd() { return ScriptedHost::Run([this] { widescroll::RunWidescroll(host); }); }
+  int RunToEnd() {
+    return ScriptedHost::Run([this] { widescroll::RunWidescroll(host); });
+  }
 
   // The window shown while waiting for each key, the first one and after the last.
   std::vector<int> WindowsShown() const {
@@ -171,7 +171,7 @@ TEST_F(WidescrollTest, TabFromEveryWindowShowsWindowEightWithoutABeep) {
 TEST_F(WidescrollTest, TheBeepSoundsBeforeTheWindowIsDrawnAgain) {
   for (const Key& pastTheEnd : {Left(), Right()}) {
     host = RecordingHost{};
-    if (pastTheEnd.code == kRightScan) Type({Typed('\t')});
+    if (pastTheEnd.code == console::kScanRight) Type({Typed('\t')});
     Type({pastTheEnd});
     RunUntilWaiting();
     // From the last key's wait on: the tone, shown through its delay, silenced, and
@@ -191,7 +191,7 @@ TEST_F(WidescrollTest, EscLeavesTheWindowOnScreenWithTheCursorAtTheBottomLeft) {
     host = RecordingHost{};
     host.startShape = kStartShape;
     TypeRepeated(Typed('M'), window);
-    Type({Typed(static_cast<char>(kEsc)), Typed('M')});
+    Type({Typed(static_cast<char>(console::kKeyEscape)), Typed('M')});
     EXPECT_EQ(RunToEnd(), 0);
     EXPECT_EQ(WindowOn(host.presentedPage), window);
     EXPECT_EQ(host.presentedCursor, (console::CursorPosition{1, 25}));
@@ -228,7 +228,8 @@ std::string PictureText(int row, int firstCol, int lastCol) {
 }
 
 bool IsCyanSpace(int col, int row) {
-  return (row == 24 && (col == 53 || col == 117)) || (row == 25 && (col == 5 || col == 65 || (col >= 135 && col <= 154)));
+  return (row == 24 && (col == 53 || col == 117)) ||
+         (row == 25 && (col == 5 || col == 65 || (col >= 135 && col <= 154)));
 }
 
 TEST(WidePicture, TheTextStripIsBrownOnBlackWithItsCyanSpaces) {
@@ -243,7 +244,8 @@ TEST(WidePicture, TheTextStripIsBrownOnBlackWithItsCyanSpaces) {
   for (const StripText& t : texts) {
     const int last = t.col + static_cast<int>(t.text.size()) - 1;
     EXPECT_EQ(PictureText(t.row, t.col, last), t.text);
-    for (int col = t.col; col <= last; ++col) isText[static_cast<std::size_t>(t.row)][static_cast<std::size_t>(col)] = true;
+    for (int col = t.col; col <= last; ++col)
+      isText[static_cast<std::size_t>(t.row)][static_cast<std::size_t>(col)] = true;
   }
   for (int col = 1; col <= 64; ++col) isText[25][static_cast<std::size_t>(col)] = true;
   for (int row : {24, 25}) {

@@ -1,15 +1,12 @@
 #include "scroller.h"
 
+#include "key_codes.h"
 #include "wide_picture.h"
 
 namespace widescroll {
 
 namespace {
 
-constexpr std::uint8_t kEscKey = 27;
-constexpr std::uint8_t kTabKey = 9;
-constexpr std::uint8_t kRightScanCode = 77;  // also a typed capital M
-constexpr std::uint8_t kLeftScanCode = 75;   // also a typed capital K
 constexpr std::uint16_t kBeepHz = 500;
 constexpr std::uint16_t kBeepMs = 125;
 constexpr std::uint8_t kLeavingCol = 1;
@@ -25,7 +22,7 @@ void Scroller::Run() {
   Start();
   for (;;) {
     const std::uint8_t code = Screen.ReadKey();
-    if (code == kEscKey) Leave();
+    if (code == console::kKeyEscape) Leave();
     ActOnKey(code);
     ShowWindow();
   }
@@ -42,13 +39,13 @@ void Scroller::Start() {
 // Each code is compared alone: the 0 before an arrow's scan code matches nothing.
 void Scroller::ActOnKey(std::uint8_t code) {
   switch (code) {
-    case kRightScanCode:
+    case console::kScanRight:
       ++WindowIndex;
       break;
-    case kLeftScanCode:
+    case console::kScanLeft:
       --WindowIndex;
       break;
-    case kTabKey:
+    case console::kKeyTab:
       WindowIndex = kLastWindow;
       break;
     default:
