@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config googletest libgtest-dev libvterm-dev libncurses-dev ansilove clang)
+packages=(build-essential cmake pkg-config googletest libgtest-dev libvterm-dev libncurses-dev ansilove clang libclang-rt-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
