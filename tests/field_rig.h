@@ -179,6 +179,20 @@ inline void TypeQuitKey(testing_support::ScriptedHost& host, const QuitKey& key)
   }
 }
 
+// After a save or exit key the program has ended with 0 and read nothing more (the two
+// codes typed after the key are left); where a file was saved, its field shows `shown`.
+inline void ExpectEndedByQuitKey(FieldRig& rig, const QuitKey& key, int exitCode, std::string_view shown) {
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(rig.generator.QuitRequested, 1);
+  EXPECT_EQ(rig.host.KeysLeft(), 2u) << "nothing after the key is read";
+  if (!key.saves) {
+    EXPECT_TRUE(rig.host.files.empty()) << "Esc saves nothing";
+  }
+  if (key.saves && rig.SavedField()) {
+    EXPECT_EQ(*rig.SavedField(), CellsOfLook(shown)) << "nothing drawn for the key";
+  }
+}
+
 // Every code but Enter and the save and exit keys, the favoured ones (Backspace, say)
 // half of the time, so that a field fills and empties again and again.
 inline std::vector<std::uint8_t> StormCodes(std::size_t count, unsigned seed, std::string_view favoured) {

@@ -147,16 +147,7 @@ TEST(PhoneField, SaveAndExitKeysEndTheProgramWithAnyNumberOfDigits) {
       rig.host.Type("9\r");
       const int exitCode =
           testing_support::ScriptedHost::Run([&] { rig.generator.EditPhoneField(kStartCol, kNextCol, kNextRow); });
-      EXPECT_EQ(exitCode, 0);
-      EXPECT_EQ(rig.generator.QuitRequested, 1);
-      EXPECT_EQ(rig.host.KeysLeft(), 2u) << "nothing after the key is read";
-      if (!key.saves) {
-        EXPECT_TRUE(rig.host.files.empty()) << "Esc saves nothing";
-      }
-      // Where the writer saves a file, it shows the digits typed, with nothing drawn for the key.
-      if (key.saves && rig.SavedField()) {
-        EXPECT_EQ(*rig.SavedField(), field_rig::CellsOfLook(state.shown));
-      }
+      field_rig::ExpectEndedByQuitKey(rig, key, exitCode, state.shown);
     }
 }
 
