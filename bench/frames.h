@@ -2,6 +2,8 @@
 // peer) can be made to draw exactly the same frames.
 #pragma once
 
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,5 +31,17 @@ bool ShowsFrame(const rig::TerminalRig& terminal, const Frame& frame);
 
 // One line per frame: columns, rows, then glyph, foreground, background and blink of each cell.
 void WriteFrames(const std::string& path, const std::vector<Frame>& frames);
+
+// Reads such a file back one frame at a time, so that whoever starts a measured program
+// does not hold every frame then: a child starts with its parent's resident pages, and
+// Linux counts them in the child's peak resident size.
+class FrameReader {
+ public:
+  explicit FrameReader(const std::string& path);  // throws std::runtime_error
+  std::optional<Frame> Next();  // empty after the last frame
+
+ private:
+  std::ifstream in_;
+};
 
 }  // namespace bench

@@ -1,6 +1,7 @@
 // The benchmark's reference: ncurses drawing given frames on the terminal, the first at
 // start and the next one after each key. It draws every cell of every frame and leaves
-// it to ncurses to send only what changed, as an ncurses program would.
+// it to ncurses to send only what changed, as an ncurses program would. Frames are read
+// one at a time, so that its peak memory is that of ncurses, not of the frames.
 #ifndef _XOPEN_SOURCE_EXTENDED
 #define _XOPEN_SOURCE_EXTENDED 1  // the wide-character curses calls
 #endif
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -30,25 +32,21 @@ struct PeerFrame {
   std::vector<PeerCell> cells;
 };
 
-std::vector<PeerFrame> ReadFrames(const char* path) {
-  std::vector<PeerFrame> frames;
-  std::ifstream in(path);
+std::optional<PeerFrame> ReadFrame(std::istream& in) {
   std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    PeerFrame frame;
-    fields >> frame.columns >> frame.rows;
-    unsigned long glyph = 0;
-    int blink = 0;
-    PeerCell cell;
-    while (fields >> glyph >> cell.foreground >> cell.background >> blink) {
-      cell.glyph = static_cast<wchar_t>(glyph);
-      cell.blink = blink != 0;
-      frame.cells.push_back(cell);
-    }
-    frames.push_back(std::move(frame));
+  if (!std::getline(in, line)) return std::nullopt;
+  std::istringstream fields(line);
+  PeerFrame frame;
+  fields >> frame.columns >> frame.rows;
+  unsigned long glyph = 0;
+  int blink = 0;
+  PeerCell cell;
+  while (fields >> glyph >> cell.foreground >> cell.background >> blink) {
+    cell.glyph = static_cast<wchar_t>(glyph);
+    cell.blink = blink != 0;
+    frame.cells.push_back(cell);
   }
-  return frames;
+  return frame;
 }
 
 class Painter {
@@ -89,8 +87,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: ncurses_peer FRAMES\n");
     return 2;
   }
-  const std::vector<PeerFrame> frames = ReadFrames(argv[1]);
-  if (frames.empty()) {
+  std::ifstream frames(argv[1]);
+  std::optional<PeerFrame> frame = ReadFrame(frames);
+  if (!frame) {
     std::fprintf(stderr, "ncurses_peer: no frames in %s\n", argv[1]);
     return 1;
   }
@@ -107,8 +106,8 @@ int main(int argc, char** argv) {
   start_color();
   use_default_colors();
   Painter painter;
-  for (const PeerFrame& frame : frames) {
-    painter.Draw(frame);
+  for (; frame; frame = ReadFrame(frames)) {
+    painter.Draw(*frame);
     getch();
   }
   endwin();

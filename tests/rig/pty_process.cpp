@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -26,15 +27,17 @@ constexpr const char* kTerminalIdentityVariables[] = {
 constexpr int kStartTimeoutMs = 10000;
 constexpr int kExecFailedStatus = 127;
 
-// What the session leader (and, for a failed exec, the program) reports on the event pipe.
+// What the session leader (and, for a failed exec, the program) reports on the event pipe;
+// a wait status comes with the program's resource usage as wait4 gave it.
 enum RecordKind : int { kProgramId, kExecFailed, kWaitStatus };
 struct Record {
   int kind;
   int value;
+  rusage usage;
 };
 
-void WriteRecord(int fd, RecordKind kind, int value) {
-  const Record record{kind, value};
+void WriteRecord(int fd, RecordKind kind, int value, const rusage& usage = {}) {
+  const Record record{kind, value, usage};
   // One write below PIPE_BUF arrives whole; nothing can be done about a failure here.
   [[maybe_unused]] const ssize_t written = write(fd, &record, sizeof record);
 }
@@ -85,8 +88,9 @@ void ResetSignals() {
   close(err);
   WriteRecord(events, kProgramId, program);
   int status = 0;
-  while (waitpid(program, &status, WUNTRACED | WCONTINUED) == program) {
-    WriteRecord(events, kWaitStatus, status);
+  rusage usage{};
+  while (wait4(program, &status, WUNTRACED | WCONTINUED, &usage) == program) {
+    WriteRecord(events, kWaitStatus, status, usage);
     if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
   }
   _exit(1);
@@ -170,7 +174,10 @@ std::optional<ProcessEvent> PtyProcess::ReadEvent() {
     ThrowErrno("cannot start the program");
   }
   const ProcessEvent event = Decode(record.value);
-  if (event.kind == ProcessEvent::Kind::Exited || event.kind == ProcessEvent::Kind::Killed) ended_ = true;
+  if (event.kind == ProcessEvent::Kind::Exited || event.kind == ProcessEvent::Kind::Killed) {
+    ended_ = true;
+    usage_ = record.usage;
+  }
   return event;
 }
 

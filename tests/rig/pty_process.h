@@ -4,6 +4,7 @@
 // The program's standard output and error are pipes, apart from the terminal.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -63,6 +64,9 @@ class PtyProcess {
 
   // Reads one reported event; call only when EventPipe() is readable.
   std::optional<ProcessEvent> ReadEvent();
+  // What the ended program used (peak resident size and the rest), as wait4 reported it
+  // to the session leader; empty while the program runs. On Linux ru_maxrss is in KiB.
+  const std::optional<rusage>& ProgramUsage() const { return usage_; }
 
  private:
   int master_ = -1;
@@ -74,6 +78,7 @@ class PtyProcess {
   pid_t program_ = -1;
   termios initialSettings_{};
   bool ended_ = false;
+  std::optional<rusage> usage_;
 };
 
 }  // namespace rig

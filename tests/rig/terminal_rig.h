@@ -103,6 +103,8 @@ class TerminalRig {
   const termios& SettingsAtStart() const { return settingsAtStart_; }
   termios SettingsNow() const;
   std::optional<ProcessEvent> Ending() const { return ending_; }
+  // The ended program's resource usage; empty until Ending() is known.
+  const std::optional<rusage>& ProgramUsage() const { return process_.ProgramUsage(); }
   bool Stopped() const { return stopped_; }
   std::size_t TerminalBytes() const { return terminalBytes_; }
   Clock::time_point LastOutputTime() const { return lastOutput_; }
