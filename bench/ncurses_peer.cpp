@@ -8,50 +8,19 @@
 #include <ncursesw/curses.h>
 
 #include <clocale>
+#include <exception>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
-#include <string>
 #include <utility>
-#include <vector>
+
+#include "frame_file.h"
 
 namespace {
 
-struct PeerCell {
-  wchar_t glyph = L' ';
-  int foreground = -1;
-  int background = -1;
-  bool blink = false;
-};
-
-struct PeerFrame {
-  int columns = 0;
-  int rows = 0;
-  std::vector<PeerCell> cells;
-};
-
-std::optional<PeerFrame> ReadFrame(std::istream& in) {
-  std::string line;
-  if (!std::getline(in, line)) return std::nullopt;
-  std::istringstream fields(line);
-  PeerFrame frame;
-  fields >> frame.columns >> frame.rows;
-  unsigned long glyph = 0;
-  int blink = 0;
-  PeerCell cell;
-  while (fields >> glyph >> cell.foreground >> cell.background >> blink) {
-    cell.glyph = static_cast<wchar_t>(glyph);
-    cell.blink = blink != 0;
-    frame.cells.push_back(cell);
-  }
-  return frame;
-}
-
 class Painter {
  public:
-  void Draw(const PeerFrame& frame) {
+  void Draw(const bench::Frame& frame) {
     std::size_t at = 0;
     for (int row = 0; row < frame.rows; ++row) {
       for (int col = 0; col < frame.columns; ++col) Put(row, col, frame.cells[at++]);
@@ -60,8 +29,8 @@ class Painter {
   }
 
  private:
-  void Put(int row, int col, const PeerCell& cell) {
-    const wchar_t text[] = {cell.glyph, L'\0'};
+  void Put(int row, int col, const bench::FrameCell& cell) {
+    const wchar_t text[] = {static_cast<wchar_t>(cell.glyph), L'\0'};
     cchar_t character{};
     setcchar(&character, text, cell.blink ? A_BLINK : A_NORMAL, PairFor(cell.foreground, cell.background), nullptr);
     mvadd_wch(row, col, &character);
@@ -80,17 +49,11 @@ class Painter {
   std::map<std::pair<int, int>, short> pairs_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: ncurses_peer FRAMES\n");
-    return 2;
-  }
-  std::ifstream frames(argv[1]);
-  std::optional<PeerFrame> frame = ReadFrame(frames);
+int DrawFrames(const char* path) {
+  bench::FrameReader frames(path);
+  std::optional<bench::Frame> frame = frames.Next();
   if (!frame) {
-    std::fprintf(stderr, "ncurses_peer: no frames in %s\n", argv[1]);
+    std::fprintf(stderr, "ncurses_peer: no frames in %s\n", path);
     return 1;
   }
   std::setlocale(LC_ALL, "");
@@ -106,10 +69,25 @@ int main(int argc, char** argv) {
   start_color();
   use_default_colors();
   Painter painter;
-  for (; frame; frame = ReadFrame(frames)) {
+  for (; frame; frame = frames.Next()) {
     painter.Draw(*frame);
     getch();
   }
   endwin();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: ncurses_peer FRAMES\n");
+    return 2;
+  }
+  try {
+    return DrawFrames(argv[1]);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "ncurses_peer: %s\n", error.what());
+    return 1;
+  }
 }
