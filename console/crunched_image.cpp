@@ -6,14 +6,8 @@ namespace console {
 
 namespace {
 
-constexpr std::uint8_t kLastForegroundCode = 15;
-constexpr std::uint8_t kFirstBackgroundCode = 16;
-constexpr std::uint8_t kLastBackgroundCode = 23;
-constexpr std::uint8_t kNewRowCode = 24;
-constexpr std::uint8_t kSpaceRunCode = 25;
-constexpr std::uint8_t kCharacterRunCode = 26;
-constexpr std::uint8_t kBlinkToggleCode = 27;
-constexpr std::uint8_t kFirstCharacterCode = 32;
+using namespace crunch;
+
 constexpr std::uint8_t kSpace = 32;
 constexpr int kBackgroundShift = 4;
 

@@ -26,7 +26,6 @@ struct TextFile {
   HostFileHandle handle = 0;
   std::size_t bufferSize = 0;
   std::vector<std::uint8_t> buffer;
-  IoErrorNumber pendingError = kIoOk;
 };
 
 // Opens a new file of that name; on failure the program ends with the report.

@@ -32,7 +32,6 @@ constexpr int kWideColumns = 160;
 constexpr int kWindowStep = 10;
 constexpr int kWindowCount = (kWideColumns - console::kColumns) / kWindowStep + 1;
 constexpr int kBytesPerLine = 16;
-constexpr std::size_t kMaxCrunchedLength = 0xFFFF;  // its stored length is 16-bit
 constexpr console::Cell kClearedCell{' ', 7};
 
 // A failure the converter reports as one line and a non-zero exit.
@@ -97,9 +96,6 @@ Generated RawData(const Request& request, const picture_tools::ArtPicture& pictu
 Generated CrunchedData(const Request& request, const picture_tools::ArtPicture& picture) {
   RequireSize(request, picture, console::kColumns, 1);
   const std::vector<std::uint8_t> bytes = picture_tools::EncodeCrunchedImage(picture.cells, kClearedCell);
-  if (bytes.size() > kMaxCrunchedLength)
-    throw ConversionError(request.input + ": the crunched stream is " + std::to_string(bytes.size()) +
-                          " bytes, more than its 16-bit length can hold");
   const std::string count = std::to_string(bytes.size());
   const std::string stream = request.symbol + "Bytes";
   return Generated{"#include \"crunched_image.h\"\n", "extern const console::CrunchedImage " + request.symbol + ";\n",

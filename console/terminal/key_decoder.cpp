@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cp437.h"
+#include "key_codes.h"
 #include "key_table.h"
 
 namespace console::terminal {
@@ -210,7 +211,7 @@ std::optional<InputEvent> ReplyEvent(const ParsedSequence& s, std::uint8_t final
   return std::nullopt;
 }
 
-constexpr InputEvent kEscapeEvent{InputKind::Key, HostKey{27, 0}, 0};
+constexpr InputEvent kEscapeEvent{InputKind::Key, HostKey{kKeyEscape, 0}, 0};
 
 // UTF-8 lead bytes: how many bytes follow, the bits the lead carries, and the
 // smallest code point that needs this length (anything below is over-long).

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "colours.h"
 #include "control_sequences.h"
 
 namespace console::terminal {
@@ -20,9 +21,6 @@ constexpr std::array<Rgb, 16> kVgaPalette = {{
     {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 }};
-
-// PC colour order (blue is 1, red 4) to ANSI order (red is 1, blue 4), low three bits.
-constexpr std::array<int, 8> kAnsiColourOf = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr int kBrightBit = 8;
 constexpr int kForegroundBase = 30;
@@ -47,7 +45,8 @@ std::string TrueColour(std::string_view prefix, int colour) {
          std::to_string(rgb.blue);
 }
 
-int AnsiColour(int colour) { return kAnsiColourOf[static_cast<std::size_t>(colour & 7)]; }
+// The ANSI number of the colour without its bright bit: 30 + it, 40 + it, 90 + it.
+int AnsiColour(int colour) { return SwapPcAndAnsiColourOrder(colour & 7); }
 
 void AddForeground(std::string& parameters, std::optional<int> from, int to, ColourScheme scheme) {
   switch (scheme) {

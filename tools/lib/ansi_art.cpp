@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "colours.h"
+
 namespace picture_tools {
 
 namespace {
@@ -40,8 +42,7 @@ constexpr std::uint8_t kLastCharacterFileType = 2;  // ASCII, ANSi, ANSiMation
 constexpr std::string_view kCommentId = "COMNT";
 constexpr std::size_t kCommentLineSize = 64;
 
-// SGR codes name colours in ANSI order; the PC numbers them blue first.
-constexpr std::array<int, 8> kPcColourOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+// SGR codes name colours in ANSI order; console::SwapPcAndAnsiColourOrder gives the PC's.
 constexpr int kBrightColours = 8;
 constexpr int kDefaultForeground = 7;
 constexpr int kDefaultBackground = 0;
@@ -243,9 +244,9 @@ class ArtPainter {
 
   void ApplySgr(int code, std::size_t start) {
     if (code >= kSgrFirstForeground && code <= kSgrLastForeground) {
-      foreground_ = kPcColourOfAnsi[static_cast<std::size_t>(code - kSgrFirstForeground)];
+      foreground_ = console::SwapPcAndAnsiColourOrder(code - kSgrFirstForeground);
     } else if (code >= kSgrFirstBackground && code <= kSgrLastBackground) {
-      background_ = kPcColourOfAnsi[static_cast<std::size_t>(code - kSgrFirstBackground)];
+      background_ = console::SwapPcAndAnsiColourOrder(code - kSgrFirstBackground);
     } else if (code == kSgrReset) {
       foreground_ = kDefaultForeground;
       background_ = kDefaultBackground;

@@ -11,6 +11,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "crunched_image.h"
+
 namespace picture_tools {
 
 namespace {
@@ -19,14 +21,9 @@ using console::Attribute;
 using console::Cell;
 using console::kColumns;
 
-constexpr std::uint8_t kFirstBackgroundCode = 16;
-constexpr std::uint8_t kNewRowCode = 24;
-constexpr std::uint8_t kSpaceRunCode = 25;
-constexpr std::uint8_t kCharacterRunCode = 26;
-constexpr std::uint8_t kBlinkToggleCode = 27;
-constexpr std::uint8_t kFirstPlainCharacter = 32;
+using namespace console::crunch;
+
 constexpr std::uint8_t kSpace = 32;
-constexpr int kLongestRun = 256;
 constexpr std::size_t kLongestStream = std::numeric_limits<std::uint16_t>::max();
 constexpr int kInfinite = std::numeric_limits<int>::max();
 
@@ -51,7 +48,7 @@ int AttributeChangeCost(Attribute from, Attribute to) {
 }
 
 int RunCost(std::uint8_t character, int length) {
-  if (character < kFirstPlainCharacter) return 3;
+  if (character < kFirstCharacterCode) return 3;
   if (length == 1) return 1;
   return character == kSpace ? 2 : 3;
 }
@@ -198,7 +195,7 @@ class CrunchSearch {
     const Cell cell = target_[static_cast<std::size_t>(step.fromPosition)];
     EmitAttributeChange(attributes_[static_cast<std::size_t>(step.fromAttribute)], cell.attribute, stream);
     const auto count = static_cast<std::uint8_t>(step.runLength - 1);
-    if (cell.character >= kFirstPlainCharacter && step.runLength == 1) {
+    if (cell.character >= kFirstCharacterCode && step.runLength == 1) {
       stream.push_back(cell.character);
     } else if (cell.character == kSpace) {
       stream.insert(stream.end(), {kSpaceRunCode, count});
