@@ -10,6 +10,7 @@
 
 #include "crunched_image.h"
 #include "generator.h"
+#include "phone_field_layout.h"
 
 namespace appgen {
 
@@ -28,10 +29,6 @@ struct PhoneFieldSpec {
   std::int16_t nextCol = 0;
   std::int16_t nextRow = 0;
 };
-
-constexpr std::int16_t kPhoneFieldCells = 12;
-constexpr std::int16_t kFirstSeparatorOffset = 3;
-constexpr std::int16_t kSecondSeparatorOffset = 7;
 
 // A field holds no row: it is edited on the row the previous field left the cursor on.
 using FieldSpec = std::variant<TextFieldSpec, PhoneFieldSpec>;

@@ -7,7 +7,7 @@
 namespace appgen {
 namespace {
 
-constexpr std::uint8_t kSeparatorColour = 8;  // dark grey, like the picture's separators
+constexpr std::uint8_t kSeparatorColour = console::kDarkGrey;  // like the picture's separators
 
 void EditField(Generator& generator, const TextFieldSpec& field) {
   // Only the abbreviation is forced to capitals: it becomes the file name's prefix.

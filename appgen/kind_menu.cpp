@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "colours.h"
 #include "generator.h"
 #include "key_codes.h"
 
@@ -15,10 +16,10 @@ constexpr std::int16_t kLastMenuRow = 24;
 constexpr std::uint8_t kLabelColumn = 26;
 constexpr std::string_view kBlankLabel = "            ";
 
-constexpr std::uint8_t kHighlightForeground = 15;
-constexpr std::uint8_t kHighlightBackground = 2;
-constexpr std::uint8_t kPlainForeground = 7;
-constexpr std::uint8_t kPlainBackground = 0;
+constexpr std::uint8_t kHighlightForeground = console::kWhite;
+constexpr std::uint8_t kHighlightBackground = console::kGreen;
+constexpr std::uint8_t kPlainForeground = console::kLightGrey;
+constexpr std::uint8_t kPlainBackground = console::kBlack;
 
 // The labels of menu rows 18 to 24, in the order of the kinds they open.
 constexpr std::array<std::string_view, kKindCount> kMenuLabels = {
@@ -28,6 +29,12 @@ constexpr std::array<std::string_view, kKindCount> kMenuLabels = {
 bool IsMenuRow(std::int16_t row) { return row >= kFirstMenuRow && row <= kLastMenuRow; }
 
 ApplicationKind KindOfRow(std::int16_t row) { return static_cast<ApplicationKind>(row - kFirstMenuRow); }
+
+// One row up or down, wrapping round at both ends.
+std::int16_t NextMenuRow(std::int16_t row, bool up) {
+  if (up) return row == kFirstMenuRow ? kLastMenuRow : static_cast<std::int16_t>(row - 1);
+  return row == kLastMenuRow ? kFirstMenuRow : static_cast<std::int16_t>(row + 1);
+}
 
 }  // namespace
 
@@ -41,14 +48,9 @@ void Generator::RunKindMenu() {
     if (LastKey == console::kKeyEnter) {
       Cursor.SetCursorMode(console::kCursorStartShape);
       RunForm(KindOfRow(MenuRow));
-    } else if (LastKey == console::kScanUp) {
+    } else if (LastKey == console::kScanUp || LastKey == console::kScanDown) {
       UnhighlightMenuItem(MenuRow);
-      if (--MenuRow < kFirstMenuRow) MenuRow = kLastMenuRow;
-      Screen.SetColors(kHighlightForeground, kHighlightBackground);
-      DrawMenuItem(MenuRow);
-    } else if (LastKey == console::kScanDown) {
-      UnhighlightMenuItem(MenuRow);
-      if (++MenuRow > kLastMenuRow) MenuRow = kFirstMenuRow;
+      MenuRow = NextMenuRow(MenuRow, LastKey == console::kScanUp);
       Screen.SetColors(kHighlightForeground, kHighlightBackground);
       DrawMenuItem(MenuRow);
     }

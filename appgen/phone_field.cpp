@@ -2,15 +2,11 @@
 #include "generator.h"
 #include "key_classes.h"
 #include "key_codes.h"
+#include "phone_field_layout.h"
 
 namespace appgen {
 
 namespace {
-
-// Offsets from the first cell: digits 0-2, 4-6 and 8-11 around two separators.
-constexpr std::int16_t kFirstSeparatorOffset = 3;
-constexpr std::int16_t kSecondSeparatorOffset = 7;
-constexpr std::int16_t kClosingOffset = 12;
 
 struct PhoneColumns {
   std::int16_t start;

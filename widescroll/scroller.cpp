@@ -32,8 +32,8 @@ void Scroller::Start() {
   Screen.InitConsole();
   Cursor.Initialise();
   Cursor.SetCursorMode(console::kCursorHidden);
-  Screen.PutScreenImage(ScrollWindows[kFirstWindow].data(), console::kScreenBytes);
   WindowIndex = kFirstWindow;
+  ShowWindow();
 }
 
 // Each code is compared alone: the 0 before an arrow's scan code matches nothing.
