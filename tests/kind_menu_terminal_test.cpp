@@ -20,11 +20,6 @@ constexpr int kLabelColumn = 26;
 constexpr int kLabelWidth = 12;
 constexpr int kFirstMenuRow = 18;
 constexpr int kLastMenuRow = 24;
-// The terminal's 16 colours are in ANSI order: PC colour 1 (blue) is the terminal's 4.
-constexpr int kTerminalIndexOfPcColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
-rig::Colour PcColour(int pc) { return PaletteColour(kTerminalIndexOfPcColour[pc]); }
-
 rig::LaunchOptions Appgen() { return rig::LaunchOptions{{APPGEN_BINARY}, {}, {}, {}}; }
 
 picture_tools::ArtPicture MenuPicture() {
@@ -34,9 +29,9 @@ picture_tools::ArtPicture MenuPicture() {
 // A space's foreground and blink cannot be seen, so they are not compared.
 ExpectedCell Shown(console::Cell cell) {
   ExpectedCell expected{
-      console::Cp437ToUnicode(cell.character), {}, PcColour(console::BackgroundOf(cell.attribute)), {}};
+      console::Cp437ToUnicode(cell.character), {}, rig::PcPaletteColour(console::BackgroundOf(cell.attribute)), {}};
   if (cell.character != ' ') {
-    expected.foreground = PcColour(console::ForegroundOf(cell.attribute));
+    expected.foreground = rig::PcPaletteColour(console::ForegroundOf(cell.attribute));
     expected.blink = console::BlinksIn(cell.attribute);
   }
   return expected;
@@ -53,7 +48,8 @@ bool WaitForMenu(TerminalRig& terminal) {
 int HighlightedRow(const TerminalRig& terminal) {
   int found = 0;
   for (int row = kFirstMenuRow; row <= kLastMenuRow; ++row) {
-    if (terminal.Cell(kLabelColumn + kLabelWidth - 1, row).background != PcColour(console::kGreen)) continue;
+    if (terminal.Cell(kLabelColumn + kLabelWidth - 1, row).background != rig::PcPaletteColour(console::kGreen))
+      continue;
     if (found != 0) return 0;
     found = row;
   }
@@ -88,9 +84,10 @@ TEST_P(KindMenuTerminalArrows, MoveTheHighlightAndWrapAround) {
   ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
   terminal.Type(GetParam().down);
   ASSERT_TRUE(WaitForHighlight(terminal, 19)) << terminal.ScreenText();
-  EXPECT_EQ(terminal.Cell(kLabelColumn, kFirstMenuRow).background, PcColour(0)) << "row 18 is redrawn plain";
-  EXPECT_EQ(terminal.Cell(30, kFirstMenuRow).foreground, PcColour(7));
-  EXPECT_EQ(terminal.Cell(30, 19).foreground, PcColour(15));
+  EXPECT_EQ(terminal.Cell(kLabelColumn, kFirstMenuRow).background, rig::PcPaletteColour(0))
+      << "row 18 is redrawn plain";
+  EXPECT_EQ(terminal.Cell(30, kFirstMenuRow).foreground, rig::PcPaletteColour(7));
+  EXPECT_EQ(terminal.Cell(30, 19).foreground, rig::PcPaletteColour(15));
   terminal.Type(GetParam().up);
   terminal.Type(GetParam().up);
   ASSERT_TRUE(WaitForHighlight(terminal, kLastMenuRow)) << terminal.ScreenText();

@@ -113,8 +113,6 @@ constexpr int kRestingRow = 22;
 constexpr int kPictureColumns = 79;  // column 80 holds each row's last digit
 constexpr const char* kGridTopRow = "ABCDEFGHIJKLMNOP";
 constexpr const char* kRuntimeErrorReport = "Runtime error 101 at 0001:0002.\r\n";
-// The terminal's 16 colours are in ANSI order: PC colour 1 (blue) is the terminal's 4.
-constexpr int kTerminalIndexOfPcColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 // The VGA palette, PC order, as 0xRRGGBB.
 constexpr unsigned kVgaRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                                   0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
@@ -137,7 +135,7 @@ bool WaitForPicture(TerminalRig& terminal) {
 std::string StatusText(const TerminalRig& terminal) { return terminal.Text(kStatusRow, 1, kPictureColumns); }
 
 Colour PcColour(int pc, bool trueColour) {
-  if (!trueColour) return PaletteColour(kTerminalIndexOfPcColour[pc]);
+  if (!trueColour) return rig::PcPaletteColour(pc);
   const unsigned rgb = kVgaRgb[pc];
   return rig::RgbColour(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
                         static_cast<std::uint8_t>(rgb));

@@ -20,8 +20,6 @@ using rig::TerminalRig;
 constexpr int kWindowStep = 10;
 constexpr int kLastWindow = 8;
 constexpr int kBreakExitCode = 255;
-// The terminal's 16 colours are in ANSI order: PC colour 1 (blue) is the terminal's 4.
-constexpr int kTerminalIndexOfPcColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 const std::string kRightCsi = "\x1b[C";
 const std::string kRightSs3 = "\x1bOC";
@@ -42,9 +40,8 @@ const picture_tools::ArtPicture& Picture() {
 ExpectedCell WindowCell(int window, int col, int row) {
   const console::Cell cell = Picture().At(window * kWindowStep + col, row);
   const char32_t glyph = console::Cp437ToUnicode(cell.character);
-  ExpectedCell expected{glyph, {}, rig::PaletteColour(kTerminalIndexOfPcColour[console::BackgroundOf(cell.attribute)]),
-                        false};
-  if (glyph != U' ') expected.foreground = rig::PaletteColour(kTerminalIndexOfPcColour[console::ForegroundOf(cell.attribute)]);
+  ExpectedCell expected{glyph, {}, rig::PcPaletteColour(console::BackgroundOf(cell.attribute)), false};
+  if (glyph != U' ') expected.foreground = rig::PcPaletteColour(console::ForegroundOf(cell.attribute));
   return expected;
 }
 

@@ -7,6 +7,8 @@ namespace rig {
 namespace {
 
 constexpr int kMismatchesShown = 12;
+// Written out here rather than taken from the host, so the tests check its colour order.
+constexpr int kTerminalIndexOfPcColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 std::string GlyphText(char32_t glyph) {
   std::string text = "'";
@@ -16,7 +18,8 @@ std::string GlyphText(char32_t glyph) {
 
 std::string Mismatch(const ScreenCell& got, const ExpectedCell& want) {
   std::string text;
-  if (want.glyph && got.glyph != *want.glyph) text += " glyph " + GlyphText(got.glyph) + " not " + GlyphText(*want.glyph);
+  if (want.glyph && got.glyph != *want.glyph)
+    text += " glyph " + GlyphText(got.glyph) + " not " + GlyphText(*want.glyph);
   if (want.foreground && got.foreground != *want.foreground) {
     text += " foreground " + Describe(got.foreground) + " not " + Describe(*want.foreground);
   }
@@ -28,6 +31,8 @@ std::string Mismatch(const ScreenCell& got, const ExpectedCell& want) {
 }
 
 }  // namespace
+
+Colour PcPaletteColour(int pc) { return PaletteColour(kTerminalIndexOfPcColour[pc]); }
 
 std::string CompareCells(const TerminalRig& rig, Rect area, const Expectation& expected) {
   std::string report;

@@ -28,6 +28,10 @@ struct Rect {
 
 using Expectation = std::function<ExpectedCell(int col, int row)>;
 
+// The palette colour a terminal shows for PC colour `pc` (0 to 15): terminals number
+// their colours in ANSI order, where the PC's blue (1) is 4 and its red (4) is 1.
+Colour PcPaletteColour(int pc);
+
 // The cells of `area` that do not match, described; empty when all match.
 std::string CompareCells(const TerminalRig& rig, Rect area, const Expectation& expected);
 
