@@ -1,4 +1,4 @@
 #include "generator.h"
-#include "terminal_main.h"
+#include "run_program.h"
 
-int main() { return console::terminal::RunOnTerminal("appgen", &appgen::RunAppgen); }
+int main(int argc, char** argv) { return launcher::RunProgram({"appgen", &appgen::RunAppgen}, argc, argv); }

@@ -1,7 +1,6 @@
 // The sixteen colours of the PC text screen, in its own order.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 namespace console {
@@ -22,13 +21,5 @@ constexpr std::uint8_t kLightRed = 12;
 constexpr std::uint8_t kLightMagenta = 13;
 constexpr std::uint8_t kYellow = 14;
 constexpr std::uint8_t kWhite = 15;
-
-// Terminals (the ANSI order) number red 1 and blue 4, the PC the other way round, and
-// so on for the other pairs. The swap is its own inverse: the same function takes a
-// colour either way. The bright bit (8) stays.
-constexpr int SwapPcAndAnsiColourOrder(int colour) {
-  constexpr std::array<int, 8> kSwapped = {0, 4, 2, 6, 1, 5, 3, 7};
-  return (colour & 8) | kSwapped[static_cast<std::size_t>(colour & 7)];
-}
 
 }  // namespace console

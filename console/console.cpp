@@ -98,7 +98,7 @@ std::uint8_t Console::ReadKey() {
     PendingScanCode = 0;
   } else {
     Present();
-    const HostKey key = host_.WaitKey();
+    const PcKey key = host_.WaitKey();
     if (IsBreakKey(key)) {
       result = kBreakCharacter;
     } else if (key.code == 0) {

@@ -15,13 +15,13 @@ namespace console {
 // A key as the PC keyboard delivers it: an ordinary key has its character code and
 // scan 0 is not looked at; an extended key has code 0 and its scan code.
 // The break request's own key has both codes 0.
-struct HostKey {
+struct PcKey {
   std::uint8_t code = 0;
   std::uint8_t scan = 0;
-  friend bool operator==(const HostKey&, const HostKey&) = default;
+  friend bool operator==(const PcKey&, const PcKey&) = default;
 };
-constexpr HostKey kBreakKey{0, 0};
-constexpr bool IsBreakKey(HostKey key) { return key.code == 0 && key.scan == 0; }
+constexpr PcKey kBreakKey{0, 0};
+constexpr bool IsBreakKey(PcKey key) { return key.code == 0 && key.scan == 0; }
 
 struct CursorPosition {
   int col = 1;
@@ -54,7 +54,7 @@ class ConsoleHost {
   // queues kBreakKey. Called once by InitConsole.
   virtual void CatchBreakRequests(std::atomic<bool>* flag) = 0;
   // Blocks until a key is queued and returns the oldest.
-  virtual HostKey WaitKey() = 0;
+  virtual PcKey WaitKey() = 0;
   virtual void DiscardQueuedKeys() = 0;
 
   // --- Speaker --------------------------------------------------------------
@@ -82,5 +82,8 @@ class ConsoleHost {
   virtual void WriteStandardOutput(std::string_view bytes) = 0;
   [[noreturn]] virtual void EndProcess(int exitCode) = 0;
 };
+
+// A console program: it runs on whichever host it is given and ends the process itself.
+using Program = void (*)(ConsoleHost& host);
 
 }  // namespace console

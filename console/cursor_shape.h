@@ -8,9 +8,18 @@
 
 namespace console {
 
-// High byte: start scan line (bits 0-4) and the hide bit (bit 5); low byte: end scan line.
+// High byte: start scan line (bits 0-4) and the hide bit (bit 5); low byte: end scan line
+// (bits 0-4). Every host that draws a cursor reads a shape through these.
 using CursorShape = std::uint16_t;
 using CursorMode = std::uint8_t;
+
+constexpr CursorShape kCursorHideBit = 0x2000;
+constexpr int kCursorStartLineShift = 8;
+constexpr int kCursorLineMask = 0x1F;
+
+constexpr bool CursorIsHidden(CursorShape shape) { return (shape & kCursorHideBit) != 0; }
+constexpr int CursorStartLine(CursorShape shape) { return (shape >> kCursorStartLineShift) & kCursorLineMask; }
+constexpr int CursorEndLine(CursorShape shape) { return shape & kCursorLineMask; }
 
 constexpr CursorMode kCursorUnderline = 0;
 constexpr CursorMode kCursorBlock = 1;
@@ -19,7 +28,7 @@ constexpr CursorMode kCursorStartShape = 3;
 
 constexpr CursorShape kColourUnderlineShape = 0x0607;
 constexpr CursorShape kMonochromeUnderlineShape = 0x0C0D;
-constexpr CursorShape kHiddenShape = 0x2000;
+constexpr CursorShape kHiddenShape = kCursorHideBit;
 constexpr std::uint8_t kMonochromeVideoMode = 7;
 
 class CursorShapeControl {

@@ -9,7 +9,7 @@
 
 namespace {
 
-using console::HostKey;
+using console::PcKey;
 using console::terminal::InputEvent;
 using console::terminal::InputKind;
 using console::terminal::KeyDecoder;
@@ -17,8 +17,8 @@ using console::terminal::kEscapeDeadline;
 using console::terminal::Milliseconds;
 using Events = std::vector<InputEvent>;
 
-InputEvent Key(int code) { return {InputKind::Key, HostKey{static_cast<std::uint8_t>(code), 0}, 0}; }
-InputEvent Ext(int scan) { return {InputKind::Key, HostKey{0, static_cast<std::uint8_t>(scan)}, 0}; }
+InputEvent Key(int code) { return {InputKind::Key, PcKey{static_cast<std::uint8_t>(code), 0}, 0}; }
+InputEvent Ext(int scan) { return {InputKind::Key, PcKey{0, static_cast<std::uint8_t>(scan)}, 0}; }
 const InputEvent kEsc = Key(27);
 const InputEvent kBreak{InputKind::BreakRequest, console::kBreakKey, 0};
 InputEvent Flags(int value) { return {InputKind::KittyFlags, {}, value}; }

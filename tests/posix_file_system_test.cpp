@@ -23,8 +23,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using console::terminal::HostFileName;
-using console::terminal::PosixFileSystem;
+using console::posix::HostFileName;
+using console::posix::PosixFileSystem;
 using testing_support::ScriptedHost;
 
 constexpr char kTarget[] = "AB-ANSi.APP";

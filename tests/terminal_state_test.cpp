@@ -196,7 +196,7 @@ TEST_F(TerminalHostOnPty, ReleaseUndoesEveryModeInReverseAndRestoresTermios) {
     ASSERT_EQ(host.Start(), 0);
     pty.Read();
     pty.Type(kKittyFlagsReply + kDeviceAttributesReply + "a");
-    EXPECT_EQ(host.WaitKey(), (HostKey{'a', 0}));
+    EXPECT_EQ(host.WaitKey(), (PcKey{'a', 0}));
     EXPECT_EQ(pty.Read(), kCsi + ">1u") << "a kitty reply before the attributes reply: flags pushed";
     host.SetCursorShape(0x2000);
     host.Release();
@@ -215,7 +215,7 @@ TEST_F(TerminalHostOnPty, KittyReplyAfterTheAttributesReplyIsNotOurs) {
   ASSERT_EQ(host.Start(), 0);
   pty.Read();
   pty.Type(kDeviceAttributesReply + kKittyFlagsReply + "b");
-  EXPECT_EQ(host.WaitKey(), (HostKey{'b', 0}));
+  EXPECT_EQ(host.WaitKey(), (PcKey{'b', 0}));
   host.Release();
   EXPECT_EQ(pty.Read(kQuietMs).find(kCsi + "<u"), std::string::npos);
 }
@@ -293,7 +293,7 @@ TEST_F(TerminalHostOnPty, SmallTerminalShowsTheNoticeThenThePageOnceLargeEnough)
   pty.Resize(80, 25);
   std::raise(SIGWINCH);
   pty.Type("k");
-  EXPECT_EQ(host.WaitKey(), (HostKey{'k', 0}));
+  EXPECT_EQ(host.WaitKey(), (PcKey{'k', 0}));
   const std::string grown = pty.Read();
   EXPECT_EQ(grown.rfind(kCsi + "0m" + kCsi + "H" + kCsi + "2J" + kCsi + "H" + kCsi + "0;30;40m", 0), 0u) << grown;
   host.Release();
@@ -333,8 +333,8 @@ TEST_F(TerminalHostOnPty, KeysTypedDuringSleepStayQueued) {
   ASSERT_EQ(host.Start(), 0);
   pty.Type(kDeviceAttributesReply + "xy");
   host.Sleep(30);
-  EXPECT_EQ(host.WaitKey(), (HostKey{'x', 0}));
-  EXPECT_EQ(host.WaitKey(), (HostKey{'y', 0}));
+  EXPECT_EQ(host.WaitKey(), (PcKey{'x', 0}));
+  EXPECT_EQ(host.WaitKey(), (PcKey{'y', 0}));
   host.Release();
 }
 

@@ -56,7 +56,7 @@ int WindowOn(const ScreenImage& page) {
 // Keeps the page on display each time the program waits for a key.
 class RecordingHost : public ScriptedHost {
  public:
-  console::HostKey WaitKey() override {
+  console::PcKey WaitKey() override {
     pages.push_back(presentedPage);
     return ScriptedHost::WaitKey();
   }

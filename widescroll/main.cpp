@@ -1,4 +1,4 @@
-#include "terminal_main.h"
+#include "run_program.h"
 #include "widescroll.h"
 
-int main() { return console::terminal::RunOnTerminal("widescroll", &widescroll::RunWidescroll); }
+int main(int argc, char** argv) { return launcher::RunProgram({"widescroll", &widescroll::RunWidescroll}, argc, argv); }

@@ -25,7 +25,7 @@ constexpr std::uint8_t kSubparameterSeparator = ':';
 // Ctrl-\, the Unix quit key, is the break key.
 constexpr std::uint8_t kBreakByte = 0x1C;
 // Ctrl-@ (NUL) is the PC's extended key 3.
-constexpr HostKey kCtrlAtKey{0, 3};
+constexpr PcKey kCtrlAtKey{0, 3};
 constexpr std::uint8_t kKittyFlagsFinal = 'u';
 constexpr std::uint8_t kDeviceAttributesFinal = 'c';
 constexpr std::uint8_t kReplyMarker = '?';
@@ -107,11 +107,11 @@ bool IsPress(int event) { return event == kAbsent || event == kPressEvent || eve
 
 // --- From what a sequence names to the PC key ----------------------------------------
 
-InputEvent KeyEvent(HostKey key) { return InputEvent{InputKind::Key, key, 0}; }
+InputEvent KeyEvent(PcKey key) { return InputEvent{InputKind::Key, key, 0}; }
 InputEvent BreakEvent() { return InputEvent{InputKind::BreakRequest, kBreakKey, 0}; }
 
 std::optional<InputEvent> NamedKeyEvent(NamedKey named, Modifiers modifiers) {
-  const std::optional<HostKey> key = PcKeyFor(named.key, named.implied | modifiers);
+  const std::optional<PcKey> key = PcKeyFor(named.key, named.implied | modifiers);
   if (!key) return std::nullopt;
   return KeyEvent(*key);
 }
@@ -120,7 +120,7 @@ std::optional<InputEvent> NamedKeyEvent(NamedKey named, Modifiers modifiers) {
 InputEvent ControlCharacterEvent(std::uint8_t byte) {
   if (byte == kBreakByte) return BreakEvent();
   if (byte == 0) return KeyEvent(kCtrlAtKey);
-  return KeyEvent(HostKey{byte, 0});
+  return KeyEvent(PcKey{byte, 0});
 }
 
 // One byte below 128 as a legacy terminal sends it, where DEL, BS, CR, LF and TAB
@@ -133,7 +133,7 @@ std::optional<InputEvent> AsciiByteEvent(std::uint8_t byte) {
 // A character key held with modifiers, as kitty reports it.
 std::optional<InputEvent> CharacterEvent(char32_t character, Modifiers modifiers) {
   if (modifiers & kAlt) {
-    if (const auto scan = AltScanCode(character)) return KeyEvent(HostKey{0, *scan});
+    if (const auto scan = AltScanCode(character)) return KeyEvent(PcKey{0, *scan});
     // Alt with any other key has no PC code; the key itself is what was meant.
   }
   if (modifiers & kCtrl) {
@@ -142,7 +142,7 @@ std::optional<InputEvent> CharacterEvent(char32_t character, Modifiers modifiers
   }
   if (modifiers & kShift) character = ToUpperAscii(character);
   if (character < kFirstPrintable || character == kDel) return AsciiByteEvent(static_cast<std::uint8_t>(character));
-  if (const auto code = UnicodeToCp437(character)) return KeyEvent(HostKey{*code, 0});
+  if (const auto code = UnicodeToCp437(character)) return KeyEvent(PcKey{*code, 0});
   return std::nullopt;
 }
 
@@ -211,7 +211,7 @@ std::optional<InputEvent> ReplyEvent(const ParsedSequence& s, std::uint8_t final
   return std::nullopt;
 }
 
-constexpr InputEvent kEscapeEvent{InputKind::Key, HostKey{kKeyEscape, 0}, 0};
+constexpr InputEvent kEscapeEvent{InputKind::Key, PcKey{kKeyEscape, 0}, 0};
 
 // UTF-8 lead bytes: how many bytes follow, the bits the lead carries, and the
 // smallest code point that needs this length (anything below is over-long).
@@ -331,7 +331,7 @@ void KeyDecoder::ResolveAltByte(std::uint8_t byte) {
   state_ = State::Ground;
   EmitPrefixEscape();
   if (const auto scan = AltScanCode(byte)) {
-    Emit(KeyEvent(HostKey{0, *scan}));
+    Emit(KeyEvent(PcKey{0, *scan}));
   } else if (const auto key = ControlByteKey(byte)) {
     Emit(NamedKeyEvent({*key}, kAlt));  // Alt-Tab has no code: nothing
   } else {
@@ -395,7 +395,7 @@ void KeyDecoder::TakeLinuxFunctionByte(std::uint8_t byte) {
   }
   state_ = State::Ground;
   const bool prefixed = std::exchange(escapePrefix_, false);
-  const std::optional<TerminalKey> key = LinuxFunctionKey(byte);
+  const std::optional<KeyName> key = LinuxFunctionKey(byte);
   if (!key) {
     if (prefixed) Emit(kEscapeEvent);
     return;

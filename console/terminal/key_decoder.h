@@ -27,7 +27,7 @@ enum class InputKind {
 
 struct InputEvent {
   InputKind kind = InputKind::Key;
-  HostKey key{};
+  PcKey key{};
   int value = 0;
   friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };

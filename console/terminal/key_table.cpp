@@ -8,51 +8,6 @@ namespace console::terminal {
 
 namespace {
 
-constexpr HostKey Extended(std::uint8_t scan) { return HostKey{0, scan}; }
-constexpr HostKey Ordinary(std::uint8_t code) { return HostKey{code, 0}; }
-constexpr std::optional<HostKey> kNoPcKey = std::nullopt;
-
-// The PC code of one key in each of its four shift states.
-struct PcCodes {
-  std::optional<HostKey> plain, shift, ctrl, alt;
-};
-
-constexpr PcCodes Navigation(std::uint8_t plain, std::uint8_t ctrl, std::uint8_t alt) {
-  // Shift with a navigation key gives the PC's unshifted code.
-  return {Extended(plain), Extended(plain), Extended(ctrl), Extended(alt)};
-}
-constexpr PcCodes Function(std::uint8_t plain, std::uint8_t shift, std::uint8_t ctrl, std::uint8_t alt) {
-  return {Extended(plain), Extended(shift), Extended(ctrl), Extended(alt)};
-}
-// F1 to F10 are four runs of ten scan codes.
-constexpr PcCodes LowFunction(std::uint8_t index) {
-  return Function(static_cast<std::uint8_t>(59 + index), static_cast<std::uint8_t>(84 + index),
-                  static_cast<std::uint8_t>(94 + index), static_cast<std::uint8_t>(104 + index));
-}
-
-// Indexed by TerminalKey.
-constexpr std::array<PcCodes, 26> kPcCodes = {{
-    Navigation(72, 141, 152),   // Up
-    Navigation(80, 145, 160),   // Down
-    Navigation(77, 116, 157),   // Right
-    Navigation(75, 115, 155),   // Left
-    Navigation(71, 119, 151),   // Home
-    Navigation(79, 117, 159),   // End
-    Navigation(73, 132, 153),   // PageUp
-    Navigation(81, 118, 161),   // PageDown
-    Navigation(82, 146, 162),   // Insert
-    Navigation(83, 147, 163),   // Delete
-    LowFunction(0), LowFunction(1), LowFunction(2), LowFunction(3), LowFunction(4),
-    LowFunction(5), LowFunction(6), LowFunction(7), LowFunction(8), LowFunction(9),
-    Function(133, 135, 137, 139),  // F11
-    Function(134, 136, 138, 140),  // F12
-    // Alt-Tab (165) is the desktop's; a terminal never gets it to us whole.
-    {Ordinary(9), Extended(15), Extended(148), kNoPcKey},       // Tab
-    {Ordinary(13), Ordinary(13), Ordinary(10), Extended(28)},   // Enter
-    {Ordinary(8), Ordinary(8), Ordinary(127), Extended(14)},    // Backspace
-    {Ordinary(27), Ordinary(27), Ordinary(27), Ordinary(27)},   // Escape
-}};
-
 template <typename Key, typename Value, std::size_t N>
 std::optional<Value> Lookup(const std::array<std::pair<Key, Value>, N>& table, Key key) {
   const auto found = std::find_if(table.begin(), table.end(), [key](const auto& entry) { return entry.first == key; });
@@ -60,7 +15,7 @@ std::optional<Value> Lookup(const std::array<std::pair<Key, Value>, N>& table, K
   return found->second;
 }
 
-using TK = TerminalKey;
+using TK = KeyName;
 
 struct LetterForm {
   std::uint8_t introducer;
@@ -105,7 +60,7 @@ constexpr std::array<std::pair<std::uint8_t, Modifiers>, 4> kNumberFormSuffixes 
     {'~', 0}, {'$', kShift}, {'^', kCtrl}, {'@', kCtrl | kShift},
 }};
 
-constexpr std::array<std::pair<std::uint8_t, TerminalKey>, 5> kLinuxFunctionKeys = {{
+constexpr std::array<std::pair<std::uint8_t, KeyName>, 5> kLinuxFunctionKeys = {{
     {'A', TK::F1}, {'B', TK::F2}, {'C', TK::F3}, {'D', TK::F4}, {'E', TK::F5},
 }};
 
@@ -129,28 +84,11 @@ constexpr std::array<std::pair<char32_t, char32_t>, 7> kKittyKeypadSymbols = {{
     {57409, '.'}, {57410, '/'}, {57411, '*'}, {57412, '-'}, {57413, '+'}, {57415, '='}, {57416, ','},
 }};
 
-constexpr std::array<std::pair<std::uint8_t, TerminalKey>, 5> kControlByteKeys = {{
+constexpr std::array<std::pair<std::uint8_t, KeyName>, 5> kControlByteKeys = {{
     {0x7F, TK::Backspace}, {0x08, TK::Backspace}, {0x0D, TK::Enter}, {0x0A, TK::Enter}, {0x09, TK::Tab},
 }};
 
-// The PC numbers its keys along the keyboard's rows.
-struct KeyRow {
-  std::string_view keys;
-  std::uint8_t firstScan;
-};
-constexpr std::array<KeyRow, 5> kAltKeyRows = {{
-    {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}, {"1234567890", 120}, {"-=", 130},
-}};
-
 }  // namespace
-
-std::optional<HostKey> PcKeyFor(TerminalKey key, Modifiers modifiers) {
-  const PcCodes& codes = kPcCodes[static_cast<std::size_t>(key)];
-  if (modifiers & kAlt) return codes.alt;
-  if (modifiers & kCtrl) return codes.ctrl;
-  if (modifiers & kShift) return codes.shift;
-  return codes.plain;
-}
 
 std::optional<NamedKey> LetterFormKey(std::uint8_t introducer, std::uint8_t final) {
   const auto found = std::find_if(kLetterForms.begin(), kLetterForms.end(), [=](const LetterForm& form) {
@@ -166,7 +104,7 @@ std::optional<Modifiers> NumberFormSuffixModifiers(std::uint8_t final) {
   return Lookup(kNumberFormSuffixes, final);
 }
 
-std::optional<TerminalKey> LinuxFunctionKey(std::uint8_t final) { return Lookup(kLinuxFunctionKeys, final); }
+std::optional<KeyName> LinuxFunctionKey(std::uint8_t final) { return Lookup(kLinuxFunctionKeys, final); }
 
 std::optional<char32_t> KeypadCharacter(std::uint8_t ss3Final) { return Lookup(kKeypadCharacters, ss3Final); }
 
@@ -177,25 +115,6 @@ std::optional<char32_t> KittyKeypadCharacter(char32_t code) {
   return Lookup(kKittyKeypadSymbols, code);
 }
 
-std::optional<TerminalKey> ControlByteKey(std::uint8_t byte) { return Lookup(kControlByteKeys, byte); }
-
-std::optional<std::uint8_t> AltScanCode(char32_t character) {
-  constexpr char32_t kFirstNonAscii = 0x80;
-  const char32_t key = ToUpperAscii(character);
-  if (key >= kFirstNonAscii) return std::nullopt;
-  for (const KeyRow& row : kAltKeyRows) {
-    const auto at = row.keys.find(static_cast<char>(key));
-    if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.firstScan + at);
-  }
-  return std::nullopt;
-}
-
-std::optional<std::uint8_t> ControlByteFor(char32_t character) {
-  constexpr char32_t kControlMask = 0x1F;
-  if (character == ' ') return std::uint8_t{0};  // Ctrl-Space is NUL, as Ctrl-@
-  if ((character >= '@' && character <= '_') || (character >= 'a' && character <= 'z'))
-    return static_cast<std::uint8_t>(character & kControlMask);
-  return std::nullopt;
-}
+std::optional<KeyName> ControlByteKey(std::uint8_t byte) { return Lookup(kControlByteKeys, byte); }
 
 }  // namespace console::terminal

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "control_sequences.h"
+#include "cursor_shape.h"
 
 namespace console::terminal {
 
@@ -23,10 +24,7 @@ constexpr std::uint8_t kColourTextMode = 3;
 constexpr Attribute kLightGreyOnBlack = 7;
 // A terminal cannot report its cursor shape; the PC's colour underline stands for
 // whatever the terminal's own cursor is.
-constexpr std::uint16_t kStartShape = 0x0607;
-constexpr std::uint16_t kHideBit = 0x2000;
-constexpr int kStartLineShift = 8;
-constexpr int kStartLineMask = 0x1F;
+constexpr CursorShape kStartShape = kColourUnderlineShape;
 constexpr int kFirstUnderlineStartLine = 6;
 constexpr TerminalSize kAssumedSize{kColumns, kRows};
 constexpr std::size_t kReadChunk = 1024;
@@ -174,9 +172,9 @@ void TerminalHost::SetCursorShape(std::uint16_t shape) {
 // Hidden for the hide bit; the start shape is the terminal's own cursor; otherwise a
 // low start line is a block and a high one an underline.
 std::string TerminalHost::CursorControlFor(std::uint16_t shape) const {
-  if (shape & kHideBit) return std::string(sequences::kHideCursor);
+  if (CursorIsHidden(shape)) return std::string(sequences::kHideCursor);
   if (shape == kStartShape) return DefaultCursor();
-  const bool underline = ((shape >> kStartLineShift) & kStartLineMask) >= kFirstUnderlineStartLine;
+  const bool underline = CursorStartLine(shape) >= kFirstUnderlineStartLine;
   std::string control;
   if (linuxConsole_) control = underline ? sequences::kLinuxUnderlineCursor : sequences::kLinuxBlockCursor;
   else control = underline ? sequences::kUnderlineCursorShape : sequences::kBlockCursorShape;
@@ -203,9 +201,9 @@ void TerminalHost::CatchBreakRequests(std::atomic<bool>* flag) {
   signals_.SetBreakFlag(flag);
 }
 
-HostKey TerminalHost::WaitKey() {
+PcKey TerminalHost::WaitKey() {
   while (keys_.empty()) AwaitInput(std::nullopt);
-  const HostKey key = keys_.front();
+  const PcKey key = keys_.front();
   keys_.pop_front();
   return key;
 }

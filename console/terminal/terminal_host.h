@@ -42,7 +42,7 @@ class TerminalHost final : public ConsoleHost {
   void SetCursorShape(std::uint16_t shape) override;
 
   void CatchBreakRequests(std::atomic<bool>* flag) override;
-  HostKey WaitKey() override;
+  PcKey WaitKey() override;
   void DiscardQueuedKeys() override;
 
   void StartTone(double hz) override;
@@ -88,9 +88,9 @@ class TerminalHost final : public ConsoleHost {
   SignalRecorder signals_;
   Speaker speaker_;
   KeyDecoder decoder_;
-  PosixFileSystem files_;
+  posix::PosixFileSystem files_;
 
-  std::deque<HostKey> keys_;
+  std::deque<PcKey> keys_;
   std::atomic<bool>* breakFlag_ = nullptr;
   std::string pending_;  // control bytes that go out with the next update
   ScreenImage page_{};

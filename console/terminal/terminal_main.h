@@ -5,8 +5,6 @@
 
 namespace console::terminal {
 
-using Program = void (*)(ConsoleHost& host);
-
 // Opens /dev/tty and runs the program on it; the program ends the process itself.
 // Without a controlling terminal it prints one line on standard error and returns 1.
 int RunOnTerminal(const char* programName, Program program);

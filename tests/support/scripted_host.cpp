@@ -6,9 +6,9 @@ void ScriptedHost::Type(std::string_view text) {
   for (char ch : text) TypeCode(static_cast<std::uint8_t>(ch));
 }
 
-void ScriptedHost::TypeCode(std::uint8_t code) { script_.push_back({console::HostKey{code, 0}, false}); }
+void ScriptedHost::TypeCode(std::uint8_t code) { script_.push_back({console::PcKey{code, 0}, false}); }
 
-void ScriptedHost::TypeExtended(std::uint8_t scan) { script_.push_back({console::HostKey{0, scan}, false}); }
+void ScriptedHost::TypeExtended(std::uint8_t scan) { script_.push_back({console::PcKey{0, scan}, false}); }
 
 void ScriptedHost::TypeBreak() { script_.push_back({console::kBreakKey, true}); }
 
@@ -39,7 +39,7 @@ void ScriptedHost::SetCursorShape(std::uint16_t shape) {
   events.push_back({EventKind::SetShape, static_cast<double>(shape)});
 }
 
-console::HostKey ScriptedHost::WaitKey() {
+console::PcKey ScriptedHost::WaitKey() {
   if (script_.empty()) throw ScriptExhausted{};
   const ScriptItem item = script_.front();
   script_.pop_front();

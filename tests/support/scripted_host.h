@@ -75,7 +75,7 @@ class ScriptedHost : public console::ConsoleHost {
   std::uint16_t ReadCursorShape() override { return startShape; }
   void SetCursorShape(std::uint16_t shape) override;
   void CatchBreakRequests(std::atomic<bool>* flag) override { breakFlag_ = flag; }
-  console::HostKey WaitKey() override;
+  console::PcKey WaitKey() override;
   void DiscardQueuedKeys() override { script_.clear(); }
   void StartTone(double hz) override;
   void StopTone() override;
@@ -92,7 +92,7 @@ class ScriptedHost : public console::ConsoleHost {
 
  private:
   struct ScriptItem {
-    console::HostKey key;
+    console::PcKey key;
     bool isBreak = false;
   };
   struct OpenFile {

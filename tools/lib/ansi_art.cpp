@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "colours.h"
+#include "ansi_colour_order.h"
 
 namespace picture_tools {
 

@@ -9,7 +9,7 @@
 
 #include "cp437.h"
 
-namespace console::terminal {
+namespace console::posix {
 
 namespace {
 
@@ -133,4 +133,4 @@ void PosixFileSystem::Discard(HostFileHandle file) {
   pending_.erase(found);
 }
 
-}  // namespace console::terminal
+}  // namespace console::posix

@@ -1,4 +1,4 @@
-// Output files on the real file system, for the terminal host. A file is written under
+// Output files on the real file system, for every host on a POSIX system. A file is written under
 // a temporary name beside its target and renamed over the target only once it is
 // complete and on disk, so a failed save never costs the earlier file of that name.
 #pragma once
@@ -12,7 +12,7 @@
 
 #include "console_host.h"
 
-namespace console::terminal {
+namespace console::posix {
 
 // The UTF-8 name in the current directory for a CP437 file name: every character
 // becomes its PC glyph, except "/" and NUL, which become "_", so the name is never a path.
@@ -36,4 +36,4 @@ class PosixFileSystem {
   unsigned temporaryCount_ = 0;
 };
 
-}  // namespace console::terminal
+}  // namespace console::posix
