@@ -1,7 +1,8 @@
+#include "exit_screen.h"
+
 #include <tuple>
 #include <type_traits>
 
-#include "exit_screen.h"
 #include "generator.h"
 
 namespace appgen {

@@ -41,6 +41,7 @@ constexpr std::array<FieldSpec, 8> CommonHead(std::int16_t rowAfterPastAffiliati
 }
 
 // The right block: member references, board references with their area codes, comments.
+// clang-format off
 constexpr std::array<FieldSpec, 16> kCommonTail = {
     Text(49, 19, 1, 6),  Text(49, 19, 2, 7),  Text(49, 19, 2, 10), Text(49, 19, 2, 10),
     Text(71, 3, 2, 11),  Text(49, 19, 2, 11), Text(71, 3, 2, 12),  Text(49, 19, 2, 12),
@@ -61,6 +62,7 @@ constexpr std::array<FieldSpec, 8> ArtistMiddle(std::int16_t kindWordExtra) {
           Text(18, 11, 1, 22),
           Text(15, 16, 1, 5)};
 }
+// clang-format on
 
 constexpr std::array<FieldSpec, 8> kCoderMiddle = {Text(17, 4, 23, 14), Text(19, 13, 33, 15), Text(28, 14, 1, 16),
                                                    Text(36, 7, 1, 18),  Text(4, 25, 1, 20),   Text(18, 17, 1, 21),
@@ -70,6 +72,7 @@ constexpr std::array<FieldSpec, 7> kCourierMiddle = {Text(21, 4, 23, 15), Text(2
                                                      Text(4, 32, 1, 20),  Text(18, 17, 1, 21),  Text(18, 11, 1, 22),
                                                      Text(15, 16, 1, 5)};
 
+// clang-format off
 constexpr std::array<FieldSpec, 10> kDistMiddle = {
     Text(15, 24, 23, 14), Text(17, 11, 33, 15), Phone(17, 26, 16),  Text(21, 13, 1, 17), Text(20, 3, 1, 18),
     Text(23, 15, 1, 19),  Text(9, 19, 1, 20),   Text(18, 8, 1, 21), Text(13, 24, 1, 22), Text(26, 18, 1, 5)};
@@ -91,5 +94,6 @@ constinit const std::array<FormDefinition, kKindCount> FormCatalogue = {{
     {ApplicationKind::Courier, 23, form_pictures::CourierForm, "CoUR.APP", true, kCourierFields},
     {ApplicationKind::DiST, 24, form_pictures::DistForm, "DiST.APP", true, kDistFields},
 }};
+// clang-format on
 
 }  // namespace appgen

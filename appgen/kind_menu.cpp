@@ -22,9 +22,11 @@ constexpr std::uint8_t kPlainForeground = console::kLightGrey;
 constexpr std::uint8_t kPlainBackground = console::kBlack;
 
 // The labels of menu rows 18 to 24, in the order of the kinds they open.
+// clang-format off
 constexpr std::array<std::string_view, kKindCount> kMenuLabels = {
     "    ANSi.APP", "     VGA.APP", "     RiP.APP", "   CoDER.APP", "     MoD.APP", " CoURiER.APP", "    DiST.APP",
 };
+// clang-format on
 
 bool IsMenuRow(std::int16_t row) { return row >= kFirstMenuRow && row <= kLastMenuRow; }
 

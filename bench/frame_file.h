@@ -33,7 +33,7 @@ void WriteFrames(const std::string& path, const std::vector<Frame>& frames);
 class FrameReader {
  public:
   explicit FrameReader(const std::string& path);  // throws std::runtime_error
-  std::optional<Frame> Next();  // empty after the last frame
+  std::optional<Frame> Next();                    // empty after the last frame
 
  private:
   std::ifstream in_;

@@ -34,7 +34,8 @@ bool ShowsFrame(const rig::TerminalRig& terminal, const Frame& frame) {
       const rig::ScreenCell cell = terminal.Cell(col, row);
       const FrameCell& want = frame.cells[at++];
       if (cell.glyph != want.glyph || cell.blink != want.blink) return false;
-      if (cell.foreground.kind == rig::Colour::Kind::Rgb || cell.background.kind == rig::Colour::Kind::Rgb) return false;
+      if (cell.foreground.kind == rig::Colour::Kind::Rgb || cell.background.kind == rig::Colour::Kind::Rgb)
+        return false;
       if (IndexOf(cell.foreground) != want.foreground || IndexOf(cell.background) != want.background) return false;
     }
   }

@@ -8,8 +8,8 @@
 #include <ncursesw/curses.h>
 
 #include <clocale>
-#include <exception>
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <optional>
 #include <utility>

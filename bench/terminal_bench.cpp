@@ -25,8 +25,8 @@ constexpr int kPictureSteps = 200;
 constexpr int kTypedSteps = 300;
 constexpr int kWidescrollRounds = 10;
 constexpr int kWidescrollLastWindow = 8;
-constexpr rig::Duration kSettle{150};      // the program has drawn all it will for now
-constexpr rig::Duration kStepSettle{40};   // the same between the steps of the capture run
+constexpr rig::Duration kSettle{150};     // the program has drawn all it will for now
+constexpr rig::Duration kStepSettle{40};  // the same between the steps of the capture run
 constexpr const char* kRightArrow = "\x1b[C";
 constexpr const char* kLeftArrow = "\x1b[D";
 constexpr const char* kPeerKey = "n";
@@ -120,8 +120,8 @@ long PeakResidentKiB(rig::TerminalRig& terminal, const std::string& quitKey) {
 
 // A run typing one key per frame, timing each until its frame is on the screen, then
 // ending the program to read its peak memory.
-Measurement Replay(const std::vector<std::string>& argv, const FramesFile& file,
-                   const std::vector<std::string>& keys, const std::string& quitKey) {
+Measurement Replay(const std::vector<std::string>& argv, const FramesFile& file, const std::vector<std::string>& keys,
+                   const std::string& quitKey) {
   bench::FrameReader frames(file.Path());
   Frame shown = NextFrame(frames);
   rig::TerminalRig terminal(On(argv));
@@ -178,18 +178,18 @@ void PrintRow(const std::string& name, const Result& result) {
   std::printf("%-30s %5zu %9.1f %9.1f %6.2f   %6.3f %6.3f   %6.3f %6.3f   %7ld %7ld\n", name.c_str(), host.steps,
               host.bytesPerStep, curses.bytesPerStep, host.bytesPerStep / curses.bytesPerStep,
               Percentile(host.latenciesMs, 0.5), Percentile(host.latenciesMs, kPercentile),
-              Percentile(curses.latenciesMs, 0.5), Percentile(curses.latenciesMs, kPercentile),
-              host.peakResidentKiB, curses.peakResidentKiB);
+              Percentile(curses.latenciesMs, 0.5), Percentile(curses.latenciesMs, kPercentile), host.peakResidentKiB,
+              curses.peakResidentKiB);
 }
 
 }  // namespace
 
 int main() {
   std::printf("80 x 25 pseudo-terminal, TERM=xterm-256color, read back through libvterm\n\n");
-  std::printf("%-30s %5s %9s %9s %6s   %-13s   %-13s   %-15s\n", "", "", "bytes/key", "bytes/key", "host/",
-              "host ms", "ncurses ms", "peak RSS KiB");
-  std::printf("%-30s %5s %9s %9s %6s   %6s %6s   %6s %6s   %7s %7s\n", "scenario", "keys", "host", "ncurses",
-              "curses", "median", "p99", "median", "p99", "host", "ncurses");
+  std::printf("%-30s %5s %9s %9s %6s   %-13s   %-13s   %-15s\n", "", "", "bytes/key", "bytes/key", "host/", "host ms",
+              "ncurses ms", "peak RSS KiB");
+  std::printf("%-30s %5s %9s %9s %6s   %6s %6s   %6s %6s   %7s %7s\n", "scenario", "keys", "host", "ncurses", "curses",
+              "median", "p99", "median", "p99", "host", "ncurses");
   int failures = 0;
   for (const Scenario& scenario : Scenarios()) {
     try {

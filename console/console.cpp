@@ -150,20 +150,18 @@ void Console::EndProgram(std::uint16_t code) {
 // The console write rule for one character, without the break check.
 void Console::PutCharacter(std::uint8_t ch) {
   switch (ch) {
-    case kBell:
-      host_.Bell();
-      return;
+    case kBell: host_.Bell(); return;
     case kBackspace:
       if (cursor_.col > 1) --cursor_.col;
       return;
     case kLineFeed:
-      if (cursor_.row >= kRows) Scroll(); else ++cursor_.row;
+      if (cursor_.row >= kRows)
+        Scroll();
+      else
+        ++cursor_.row;
       return;
-    case kCarriageReturn:
-      cursor_.col = 1;
-      return;
-    default:
-      break;
+    case kCarriageReturn: cursor_.col = 1; return;
+    default: break;
   }
   if (OnScreen(cursor_.col, cursor_.row)) PutCell(VisiblePage, cursor_.col, cursor_.row, Cell{ch, CurrentAttribute});
   if (cursor_.col < kColumns) {
@@ -171,7 +169,10 @@ void Console::PutCharacter(std::uint8_t ch) {
     return;
   }
   cursor_.col = 1;
-  if (cursor_.row >= kRows) Scroll(); else ++cursor_.row;
+  if (cursor_.row >= kRows)
+    Scroll();
+  else
+    ++cursor_.row;
 }
 
 void Console::Scroll() {

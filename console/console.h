@@ -19,7 +19,7 @@ struct ExitProcedure {
   void* context = nullptr;
 };
 
-constexpr std::uint8_t kBreakCharacter = 3;     // what the break key reads as
+constexpr std::uint8_t kBreakCharacter = 3;  // what the break key reads as
 constexpr int kExitCodeAfterBreak = 255;
 constexpr int kMaxExitProcedures = 8;
 

@@ -38,8 +38,8 @@ class ConsoleHost {
   virtual ~ConsoleHost() = default;
 
   // --- Start-up facts -------------------------------------------------------
-  virtual std::uint8_t VideoMode() = 0;              // 7 is the monochrome text mode
-  virtual Attribute AttributeUnderCursor() = 0;      // of the cell under the cursor at start
+  virtual std::uint8_t VideoMode() = 0;          // 7 is the monochrome text mode
+  virtual Attribute AttributeUnderCursor() = 0;  // of the cell under the cursor at start
   virtual CursorPosition CursorAtStart() = 0;
 
   // --- Display --------------------------------------------------------------
@@ -58,9 +58,9 @@ class ConsoleHost {
   virtual void DiscardQueuedKeys() = 0;
 
   // --- Speaker --------------------------------------------------------------
-  virtual void StartTone(double hz) = 0;   // a tone already sounding changes pitch
+  virtual void StartTone(double hz) = 0;  // a tone already sounding changes pitch
   virtual void StopTone() = 0;
-  virtual void Bell() = 0;                 // character 7
+  virtual void Bell() = 0;  // character 7
   virtual void Sleep(std::uint16_t ms) = 0;
 
   // --- Files ----------------------------------------------------------------
@@ -68,8 +68,7 @@ class ConsoleHost {
   // committed; until then an earlier file of that name stays as it was.
   virtual HostError CreateOutputFile(std::string_view name, HostFileHandle& file) = 0;
   // Hands bytes over in one write; `written` may come back short of bytes.size().
-  virtual HostError WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes,
-                                    std::size_t& written) = 0;
+  virtual HostError WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) = 0;
   // Flushes to disk, closes and puts the file in place of its target.
   virtual HostError CommitOutputFile(HostFileHandle file) = 0;
   // Closes and removes a file that is not to be committed.

@@ -32,20 +32,11 @@ void CursorShapeControl::SetCursorShape(CursorShape shape) { console_.Host().Set
 void CursorShapeControl::SetCursorMode(CursorMode mode) {
   const int bottom = IsMonochrome() ? kMonochromeBottomLine : kColourBottomLine;
   switch (mode) {
-    case kCursorUnderline:
-      SetCursorShape(static_cast<CursorShape>((bottom - 1) * 256 + bottom));
-      break;
-    case kCursorBlock:
-      SetCursorShape(static_cast<CursorShape>(bottom));
-      break;
-    case kCursorHidden:
-      SetCursorShape(kHiddenShape);
-      break;
-    case kCursorStartShape:
-      SetCursorShape(StartupCursorShape);
-      break;
-    default:
-      break;
+    case kCursorUnderline: SetCursorShape(static_cast<CursorShape>((bottom - 1) * 256 + bottom)); break;
+    case kCursorBlock: SetCursorShape(static_cast<CursorShape>(bottom)); break;
+    case kCursorHidden: SetCursorShape(kHiddenShape); break;
+    case kCursorStartShape: SetCursorShape(StartupCursorShape); break;
+    default: break;
   }
 }
 

@@ -12,6 +12,7 @@ struct ErrorMapping {
   IoErrorNumber number;
 };
 
+// clang-format off
 constexpr std::array kErrorMappings = {
     ErrorMapping{ENOENT, kPathNotFound},
     ErrorMapping{ENOTDIR, kPathNotFound},
@@ -35,6 +36,7 @@ constexpr std::array kErrorMappings = {
     ErrorMapping{ENODEV, kDriveNotReady},
     ErrorMapping{EIO, kGeneralFailure},
 };
+// clang-format on
 
 }  // namespace
 

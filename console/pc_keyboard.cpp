@@ -32,6 +32,7 @@ constexpr PcCodes LowFunction(std::uint8_t index) {
 }
 
 // Indexed by KeyName.
+// clang-format off
 constexpr std::array<PcCodes, 26> kPcCodes = {{
     Navigation(kScanUp, 141, 152),   // Up
     Navigation(kScanDown, 145, 160),   // Down
@@ -53,15 +54,18 @@ constexpr std::array<PcCodes, 26> kPcCodes = {{
     {Ordinary(8), Ordinary(8), Ordinary(127), Extended(14)},    // Backspace
     {Ordinary(27), Ordinary(27), Ordinary(27), Ordinary(27)},   // Escape
 }};
+// clang-format on
 
 // The PC numbers its keys along the keyboard's rows.
 struct KeyRow {
   std::string_view keys;
   std::uint8_t firstScan;
 };
+// clang-format off
 constexpr std::array<KeyRow, 5> kAltKeyRows = {{
     {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}, {"1234567890", 120}, {"-=", 130},
 }};
+// clang-format on
 
 }  // namespace
 

@@ -10,11 +10,13 @@
 
 namespace console {
 
+// clang-format off
 enum class KeyName : std::uint8_t {
   Up, Down, Right, Left, Home, End, PageUp, PageDown, Insert, Delete,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Tab, Enter, Backspace, Escape,
 };
+// clang-format on
 
 // The shift states that change a PC key's code.
 using Modifiers = unsigned;

@@ -40,9 +40,7 @@ using ScreenImage = std::array<std::uint8_t, kScreenBytes>;
 constexpr std::size_t CellOffset(int col, int row) {
   return static_cast<std::size_t>(((row - 1) * kColumns + (col - 1)) * kBytesPerCell);
 }
-constexpr bool OnScreen(int col, int row) {
-  return col >= 1 && col <= kColumns && row >= 1 && row <= kRows;
-}
+constexpr bool OnScreen(int col, int row) { return col >= 1 && col <= kColumns && row >= 1 && row <= kRows; }
 
 inline Cell CellAt(const ScreenImage& image, int col, int row) {
   const std::size_t at = CellOffset(col, row);

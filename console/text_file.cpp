@@ -71,8 +71,8 @@ IoErrorNumber CloseTextFile(TextFile& file) {
 void EndWithRunTimeError(Console& console, IoErrorNumber number, RunTimeErrorPlace place) {
   console.RunExitProceduresAndRelease();
   std::array<char, kReportCapacity> report{};
-  const int length = std::snprintf(report.data(), report.size(), kReportFormat, unsigned{number},
-                                   unsigned{place.block}, unsigned{place.offset});
+  const int length = std::snprintf(report.data(), report.size(), kReportFormat, unsigned{number}, unsigned{place.block},
+                                   unsigned{place.offset});
   console.Host().WriteStandardOutput(std::string_view(report.data(), static_cast<std::size_t>(length)));
   console.Host().EndProcess(number % kExitCodeModulus);
   std::abort();  // EndProcess never returns; a host that did would be a fault

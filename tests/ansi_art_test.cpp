@@ -65,6 +65,7 @@ Cell Glyph(char ch, int foreground = 7, int background = 0, bool blink = false) 
 }
 
 TEST(AnsiArtReader, PaintsWhatEditorsWrite) {
+  // clang-format off
   const ArtCase cases[] = {
       {"plain text, no SAUCE: default width", "AB", 80, 1, {{1, 1, Glyph('A')}, {2, 1, Glyph('B')}, {3, 1, kUnwritten}}},
       {"ANSI colours in PC order", "\x1b[31mR\x1b[34mB\x1b[33mY\x1b[36;42mC", 80, 1,
@@ -98,6 +99,7 @@ TEST(AnsiArtReader, PaintsWhatEditorsWrite) {
       {"terminal mode switches change nothing", "\x1b[?7h\x1b[?33hA", 80, 1, {{1, 1, Glyph('A')}}},
       {"an empty file is an empty picture", "", 80, 0, {}},
   };
+  // clang-format on
   for (const ArtCase& c : cases) {
     SCOPED_TRACE(c.what);
     const ArtPicture picture = Parse(c.bytes);
@@ -137,6 +139,7 @@ std::string ManyRows(int rows) {
 
 TEST(AnsiArtReader, BrokenFilesNameTheFileTheOffsetAndTheFault) {
   const std::size_t recordAt = 3;  // after "AB" and the end-of-file mark
+  // clang-format off
   const BrokenCase cases[] = {
       {"escape at the end", "AB\x1b", 2, "unterminated escape sequence"},
       {"sequence cut short", "A\x1b[31", 1, "unterminated escape sequence"},
@@ -156,6 +159,7 @@ TEST(AnsiArtReader, BrokenFilesNameTheFileTheOffsetAndTheFault) {
       {"taller than a screen", ManyRows(26), 75, "taller than 25 rows"},
       {"below the lines SAUCE gives", Bytes({"A\r\nB\x1a", Sauce(80, 1)}), 3, "below the 1 lines"},
   };
+  // clang-format on
   for (const BrokenCase& c : cases) {
     SCOPED_TRACE(c.what);
     try {

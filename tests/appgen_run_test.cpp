@@ -50,6 +50,7 @@ constexpr std::size_t kDistFields = 34;
 const std::string kBackspaceKey(1, static_cast<char>(console::kKeyBackspace));
 
 const std::vector<RunCase>& Runs() {
+  // clang-format off
   static const std::vector<RunCase> runs = {
       {"CoderDownThreeTimes",
        {Arrow::Down, Arrow::Down, Arrow::Down},
@@ -94,6 +95,7 @@ const std::vector<RunCase>& Runs() {
        SaveKey::CtrlS,
        "RC-CoUR.APP"},
   };
+  // clang-format on
   return runs;
 }
 

@@ -28,7 +28,9 @@ class ConsoleTest : public ::testing::Test {
 };
 
 TEST_F(ConsoleTest, GotoXYOffTheScreenLeavesTheCursorWhereItWas) {
-  struct Case { int col, row; };
+  struct Case {
+    int col, row;
+  };
   for (Case off : {Case{0, 5}, Case{81, 5}, Case{26, 26}, Case{0, 0}, Case{5, 0}}) {
     Goto(10, 7);
     Goto(off.col, off.row);
@@ -46,6 +48,7 @@ TEST_F(ConsoleTest, WriteCharFollowsTheConsoleWriteRules) {
     CursorPosition to;
     bool cellWritten;
   };
+  // clang-format off
   const Case cases[] = {
       {"column 80 wraps", {80, 10}, 'X', {1, 11}, true},
       {"backspace in column 1", {1, 7}, 8, {1, 7}, false},
@@ -55,6 +58,7 @@ TEST_F(ConsoleTest, WriteCharFollowsTheConsoleWriteRules) {
       {"line feed keeps the column", {30, 7}, 10, {30, 8}, false},
       {"bell", {30, 7}, 7, {30, 7}, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     screen.ClearScreen();
     Goto(c.from.col, c.from.row);
@@ -93,7 +97,10 @@ TEST_F(ConsoleTest, WriteLineEndScrollsOnlyOnTheLastRow) {
 }
 
 TEST_F(ConsoleTest, SetColorsBuildsTheAttribute) {
-  struct Case { std::uint8_t fg, bg; console::Attribute expected; };
+  struct Case {
+    std::uint8_t fg, bg;
+    console::Attribute expected;
+  };
   const Case cases[] = {{7, 9, 23}, {30, 1, 158}, {15, 2, 47}, {7, 0, 7}, {8, 0, 8}, {16, 0, 128}};
   for (const Case& c : cases) {
     screen.SetColors(c.fg, c.bg);

@@ -22,14 +22,9 @@ constexpr std::size_t kRowCells = console::kColumns;
 
 // Every crunched picture the programs ship; a new one joins by its art file.
 const char* const kShippedPictures[] = {
-    "appgen/art/kind_menu.ans",
-    "appgen/art/forms/ansi_form.ans",
-    "appgen/art/forms/vga_form.ans",
-    "appgen/art/forms/rip_form.ans",
-    "appgen/art/forms/coder_form.ans",
-    "appgen/art/forms/mod_form.ans",
-    "appgen/art/forms/courier_form.ans",
-    "appgen/art/forms/dist_form.ans",
+    "appgen/art/kind_menu.ans",          "appgen/art/forms/ansi_form.ans",  "appgen/art/forms/vga_form.ans",
+    "appgen/art/forms/rip_form.ans",     "appgen/art/forms/coder_form.ans", "appgen/art/forms/mod_form.ans",
+    "appgen/art/forms/courier_form.ans", "appgen/art/forms/dist_form.ans",
 };
 
 std::vector<Cell> BlankRows(int rows, Cell cell = kCleared) {

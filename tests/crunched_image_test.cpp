@@ -34,7 +34,9 @@ struct DecodeCase {
   int length = -1;  // bytes passed to the decoder; the whole stream when negative
 };
 
-std::vector<std::uint8_t> NewRows(int count) { return std::vector<std::uint8_t>(static_cast<std::size_t>(count), kNewRow); }
+std::vector<std::uint8_t> NewRows(int count) {
+  return std::vector<std::uint8_t>(static_cast<std::size_t>(count), kNewRow);
+}
 
 std::vector<std::uint8_t> Join(std::initializer_list<std::vector<std::uint8_t>> parts) {
   std::vector<std::uint8_t> joined;
@@ -88,25 +90,33 @@ const Attribute kYellowOnBlue = MakeAttribute(14, 1);
 
 std::vector<DecodeCase> DecodeCases() {
   return {
-      {"worked example", {14, 17, 65, kCharRun, 2, 196, kNewRow, 66},
+      {"worked example",
+       {14, 17, 65, kCharRun, 2, 196, kNewRow, 66},
        {{1, 1, 1, 'A', kYellowOnBlue}, {2, 1, 3, 196, kYellowOnBlue}, {1, 2, 1, 'B', kYellowOnBlue}}},
       {"empty stream", {}, {}},
       {"colour codes and new rows only", {14, 17, kBlink, kNewRow, 3, kNewRow, 28}, {}},
       {"attribute starts at black on black", {'A', 'B'}, {{1, 1, 1, 'A', 0}, {2, 1, 1, 'B', 0}}},
-      {"count 0 draws one cell", {7, kSpaceRun, 0, 'x', kCharRun, 0, 'y'},
+      {"count 0 draws one cell",
+       {7, kSpaceRun, 0, 'x', kCharRun, 0, 'y'},
        {{1, 1, 1, ' ', 7}, {2, 1, 1, 'x', 7}, {3, 1, 1, 'y', 7}}},
-      {"count 255 draws 256 cells", {9, kSpaceRun, 255, kCharRun, 255, 'z'},
+      {"count 255 draws 256 cells",
+       {9, kSpaceRun, 255, kCharRun, 255, 'z'},
        {{1, 1, 256, ' ', 9}, {17, 4, 256, 'z', 9}}},
-      {"run operands are never codes", {7, kCharRun, 1, 7, kCharRun, 0, kNewRow, kCharRun, 0, kSpaceRun},
+      {"run operands are never codes",
+       {7, kCharRun, 1, 7, kCharRun, 0, kNewRow, kCharRun, 0, kSpaceRun},
        {{1, 1, 2, 7, 7}, {3, 1, 1, kNewRow, 7}, {4, 1, 1, kSpaceRun, 7}}},
-      {"foreground keeps background and blink", {kBlink, 20, 3, 'a', 12, 'b'},
+      {"foreground keeps background and blink",
+       {kBlink, 20, 3, 'a', 12, 'b'},
        {{1, 1, 1, 'a', MakeAttribute(3, 4, true)}, {2, 1, 1, 'b', MakeAttribute(12, 4, true)}}},
-      {"background keeps foreground and blink", {kBlink, 13, 17, 'a', 23, 'b'},
+      {"background keeps foreground and blink",
+       {kBlink, 13, 17, 'a', 23, 'b'},
        {{1, 1, 1, 'a', MakeAttribute(13, 1, true)}, {2, 1, 1, 'b', MakeAttribute(13, 7, true)}}},
-      {"blink toggles keep both colours", {10, 18, kBlink, 'a', kBlink, 'b'},
+      {"blink toggles keep both colours",
+       {10, 18, kBlink, 'a', kBlink, 'b'},
        {{1, 1, 1, 'a', MakeAttribute(10, 2, true)}, {2, 1, 1, 'b', MakeAttribute(10, 2)}}},
       {"codes 28 to 31 are consumed", {28, 'A', 29, 30, 31, 'B'}, {{1, 1, 1, 'A', 0}, {2, 1, 1, 'B', 0}}},
-      {"new row returns to column 1 below the row start", {'A', 'B', kNewRow, 'C', kNewRow, kNewRow, 'D'},
+      {"new row returns to column 1 below the row start",
+       {'A', 'B', kNewRow, 'C', kNewRow, kNewRow, 'D'},
        {{1, 1, 1, 'A', 0}, {2, 1, 1, 'B', 0}, {1, 2, 1, 'C', 0}, {1, 4, 1, 'D', 0}}},
       {"a long row spills on and the next new row covers it",
        {7, kCharRun, 84, 'x', kNewRow, 'B'},
@@ -114,13 +124,16 @@ std::vector<DecodeCase> DecodeCases() {
       {"spilling does not move the row start",
        {kCharRun, 255, 'x', kCharRun, 255, 'y', kNewRow, 'C'},
        {{1, 1, 256, 'x', 0}, {17, 4, 256, 'y', 0}, {1, 2, 1, 'C', 0}}},
-      {"a stream cut short leaves the rest as it was", {7, 'A', 'B', 'C', kNewRow, 'D'},
-       {{1, 1, 1, 'A', 7}, {2, 1, 1, 'B', 7}}, 3},
+      {"a stream cut short leaves the rest as it was",
+       {7, 'A', 'B', 'C', kNewRow, 'D'},
+       {{1, 1, 1, 'A', 7}, {2, 1, 1, 'B', 7}},
+       3},
       {"a run across the end of row 25 is dropped past column 80",
        Join({NewRows(24), {2, kSpaceRun, 77, kCharRun, 9, 'z', 'q'}}),
        {{1, 25, 78, ' ', 2}, {79, 25, 2, 'z', 2}}},
       {"nothing is drawn after the 25th row's new row",
-       Join({NewRows(24), {'E', kNewRow, 'F', kCharRun, 200, 'G', kNewRow, 'H'}}), {{1, 25, 1, 'E', 0}}},
+       Join({NewRows(24), {'E', kNewRow, 'F', kCharRun, 200, 'G', kNewRow, 'H'}}),
+       {{1, 25, 1, 'E', 0}}},
       {"a space run without its count draws nothing", {7, 'A', kSpaceRun}, {{1, 1, 1, 'A', 7}}},
       {"a character run without its operands draws nothing", {7, 'A', kCharRun}, {{1, 1, 1, 'A', 7}}},
       {"a character run without its character draws nothing", {7, 'A', kCharRun, 5}, {{1, 1, 1, 'A', 7}}},

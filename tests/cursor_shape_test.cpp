@@ -25,11 +25,17 @@ struct Module {
 };
 
 TEST(CursorShape, ModesGiveTheirShapesInColourAndMonochrome) {
-  struct Case { std::uint8_t videoMode; std::uint8_t mode; std::uint16_t expected; };
+  struct Case {
+    std::uint8_t videoMode;
+    std::uint8_t mode;
+    std::uint16_t expected;
+  };
+  // clang-format off
   const Case cases[] = {
       {3, 0, 0x0607}, {7, 0, 0x0C0D}, {3, 1, 0x0007}, {7, 1, 0x000D},
       {3, 2, 0x2000}, {7, 2, 0x2000}, {3, 3, 0x0105}, {7, 3, 0x0105},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Module module(c.videoMode, 0x0105);
     module.cursor.SetCursorMode(c.mode);
@@ -47,9 +53,13 @@ TEST(CursorShape, ModesAboveThreeLeaveTheCursorAlone) {
 }
 
 TEST(CursorShape, TheStartShapeIsCorrectedOnlyForTheMonochromeUnderline) {
-  struct Case { std::uint8_t videoMode; std::uint16_t read; std::uint16_t recorded; };
-  const Case cases[] = {{3, 0x0607, 0x0607}, {7, 0x0607, 0x0C0D}, {7, 0x0B0C, 0x0B0C}, {3, 0x2607, 0x2607},
-                        {7, 0xC607, 0xC607}};
+  struct Case {
+    std::uint8_t videoMode;
+    std::uint16_t read;
+    std::uint16_t recorded;
+  };
+  const Case cases[] = {
+      {3, 0x0607, 0x0607}, {7, 0x0607, 0x0C0D}, {7, 0x0B0C, 0x0B0C}, {3, 0x2607, 0x2607}, {7, 0xC607, 0xC607}};
   for (const Case& c : cases) {
     Module module(c.videoMode, c.read);
     EXPECT_EQ(module.cursor.StartupCursorShape, c.recorded) << std::hex << c.read;

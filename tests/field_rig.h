@@ -3,6 +3,8 @@
 // one colour letter per cell, so a failure shows the whole field.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -10,8 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "generator.h"
 #include "scripted_host.h"
@@ -33,10 +33,12 @@ struct ColourLetter {
   console::Attribute attribute;
 };
 // Foreground on black: L light green, g green, y yellow, d dark grey, w light grey, m magenta.
+// clang-format off
 constexpr ColourLetter kColourLetters[] = {
     {'L', console::MakeAttribute(10, 0)}, {'g', console::MakeAttribute(2, 0)}, {'y', console::MakeAttribute(14, 0)},
     {'d', console::MakeAttribute(8, 0)},  {'w', console::MakeAttribute(7, 0)}, {'m', console::MakeAttribute(5, 0)},
 };
+// clang-format on
 
 inline console::Attribute AttributeOfLetter(char letter) {
   for (const ColourLetter& colour : kColourLetters)
@@ -139,8 +141,10 @@ class FieldRig {
     std::string line;
     int row = 1;
     for (std::size_t at = 0; at < bytes.size() && row <= kFieldRow; ++at) {
-      if (bytes[at] == '\n') ++row;
-      else if (row == kFieldRow && bytes[at] != '\r') line.push_back(static_cast<char>(bytes[at]));
+      if (bytes[at] == '\n')
+        ++row;
+      else if (row == kFieldRow && bytes[at] != '\r')
+        line.push_back(static_cast<char>(bytes[at]));
     }
     if (line.size() < static_cast<std::size_t>(startCol_ - 1 + width_)) return line;
     return line.substr(static_cast<std::size_t>(startCol_ - 1), static_cast<std::size_t>(width_));
@@ -164,12 +168,14 @@ struct QuitKey {
   std::uint8_t code;
   bool saves;
 };
+// clang-format off
 constexpr QuitKey kQuitKeys[] = {
     {"Ctrl-S", false, 19, true},
     {"Alt-S", true, 31, true},
     {"Alt-R", true, 19, true},
     {"Esc", false, 27, false},
 };
+// clang-format on
 
 inline void TypeQuitKey(testing_support::ScriptedHost& host, const QuitKey& key) {
   if (key.extended) {

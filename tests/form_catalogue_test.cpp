@@ -47,6 +47,7 @@ std::vector<PlacedField> PlaceFields(const FormDefinition& form) {
   std::vector<PlacedField> placed;
   int row = appgen::kFirstFieldRow;
   for (const FieldSpec& step : form.fieldSequence) {
+    // clang-format off
     if (const auto* text = std::get_if<TextFieldSpec>(&step)) {
       placed.push_back({row, text->startCol, text->maxLen, false});
       row = text->nextRow;
@@ -55,6 +56,7 @@ std::vector<PlacedField> PlaceFields(const FormDefinition& form) {
       placed.push_back({row, phone.startCol, appgen::kPhoneFieldCells, true});
       row = phone.nextRow;
     }
+    // clang-format on
   }
   return placed;
 }
@@ -88,6 +90,7 @@ std::vector<LeftLine> ArtistMiddle(const std::string& word) {
 }
 
 const std::vector<KindCase>& Kinds() {
+  // clang-format off
   static const std::vector<KindCase> kinds = {
       {ApplicationKind::ANSi, "[VoRTeQ] ANSi Artist", 57, "\xF9\xF9-ANSi.APP", 32, ArtistMiddle("ANSi")},
       {ApplicationKind::VGA, "[VoRTeQ] VGA Artist", 58, "\xF9\xF9-VGA.APP", 32, ArtistMiddle("VGA")},
@@ -133,6 +136,7 @@ const std::vector<KindCase>& Kinds() {
         {21, "CoSysops"},
         {22, "Modem Brand and Speed"}}},
   };
+  // clang-format on
   return kinds;
 }
 

@@ -37,12 +37,14 @@ struct MenuItem {
   std::string_view description;
   std::string_view fileName;
 };
+// clang-format off
 constexpr MenuItem kMenu[] = {
     {18, "    ANSi.APP", "ANSi Creations", "ANSi.APP"},    {19, "     VGA.APP", "VGA Imagery", "VGA.APP"},
     {20, "     RiP.APP", "RiP Artist", "RiP.APP"},         {21, "   CoDER.APP", "Coder/Programmer", "CoDER.app"},
     {22, "     MoD.APP", "MOD Composer", "MoD.APP"},       {23, " CoURiER.APP", "Courier", "CoUR.APP"},
     {24, "    DiST.APP", "Distrobution Site", "DiST.APP"},
 };
+// clang-format on
 
 picture_tools::ArtPicture Art(const char* name) {
   return picture_tools::ReadAnsiArt(std::string(SOURCE_DIR) + "/appgen/art/" + name);
@@ -160,6 +162,7 @@ TEST(KindMenuKeys, ArrowsAndCapitalHAndPMoveTheHighlightWithWrapAround) {
     std::string typed;                 // ordinary keys after them
     int row;
   };
+  // clang-format off
   const Case cases[] = {
       {"up from the first row wraps to the last", {console::kScanUp}, "", 24},
       {"down from the last row wraps to the first", {console::kScanUp, console::kScanDown}, "", 18},
@@ -174,6 +177,7 @@ TEST(KindMenuKeys, ArrowsAndCapitalHAndPMoveTheHighlightWithWrapAround) {
       {"capital P acts as down", {}, "PP", 20},
       {"capital P after small p", {}, "pP", 19},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Appgen app;

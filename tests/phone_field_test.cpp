@@ -1,9 +1,9 @@
 // The phone-number field on the scripted host: ten digit cells around two separators
 // that are never written, Backspace by offset, dropped codes, Enter, the save and exit
 // keys, and a long storm of keys that must never write past the digit cells.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "field_rig.h"
 
@@ -44,6 +44,7 @@ void TypeAndCheck(const PhoneCase& c) {
 }
 
 TEST(PhoneField, DigitsFillTheTenDigitCellsAndStepOverTheSeparators) {
+  // clang-format off
   const PhoneCase cases[] = {
       {"ten digits", "1234567890", "123.456.7890", "yyydyyydyyyy", kClosingOffset},
       {"an eleventh digit draws nothing", "12345678901", "123.456.7890", "yyydyyydyyyy", kClosingOffset},
@@ -54,10 +55,12 @@ TEST(PhoneField, DigitsFillTheTenDigitCellsAndStepOverTheSeparators) {
       {"Backspace first in a revisited field", "\b", "_55.123.4567", "dyydyyydyyyy", 0, "555.123.4567",
        "yyydyyydyyyy"},
   };
+  // clang-format on
   for (const PhoneCase& c : cases) TypeAndCheck(c);
 }
 
 TEST(PhoneField, BackspaceStepsBackOneDigitCellByOffset) {
+  // clang-format off
   const PhoneCase cases[] = {
       {"on offset 0", "\b", "___.___.____", "dddddddddddd", 0},
       {"on offset 1", "1\b", "___.___.____", "dddddddddddd", 0},
@@ -73,6 +76,7 @@ TEST(PhoneField, BackspaceStepsBackOneDigitCellByOffset) {
       {"past the first cell", "12\b\b\b", "___.___.____", "dddddddddddd", 0},
       {"then a digit", "123\b9", "129.___.____", "yyyddddddddd", 4},
   };
+  // clang-format on
   for (const PhoneCase& c : cases) TypeAndCheck(c);
 }
 
@@ -116,11 +120,13 @@ TEST(PhoneField, EnterLeavesTheFieldWithAnyNumberOfDigits) {
     const char* before;
     const char* text;
   };
+  // clang-format off
   const EnterCase cases[] = {
       {"as the first key", "\rxy", "555.123.4567", "555.123.4567"},
       {"after two digits", "12\rxy", kEmptyField, "12_.___.____"},
       {"in a full field", "1234567890\rxy", kEmptyField, "123.456.7890"},
   };
+  // clang-format on
   for (const EnterCase& c : cases) {
     SCOPED_TRACE(c.what);
     FieldRig rig(kStartCol, c.before, kEmptyColours);

@@ -115,6 +115,7 @@ TEST(HostFileNameTest, IsUtf8AndNeverAPath) {
     std::string cp437;
     std::string host;
   };
+  // clang-format off
   const Case cases[] = {
       {"AB-CoDER.app", "AB-CoDER.app"},
       {"\xF9\xF9-ANSi.APP", "\u2219\u2219-ANSi.APP"},
@@ -124,6 +125,7 @@ TEST(HostFileNameTest, IsUtf8AndNeverAPath) {
       {"\x0D\x7F-ANSi.APP", "\u266A\u2302-ANSi.APP"},
       {"\x84\xDB-VGA.APP", "\u00E4\u2588-VGA.APP"},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(HostFileName(c.cp437), c.host);
 }
 
@@ -242,12 +244,14 @@ TEST_F(PosixFileSystemTest, AFullDiskGives101AndKeepsTheEarlierFile) {
     const char* what;
     rlim_t limit;
   };
+  // clang-format off
   const Case cases[] = {
       {"full before the first byte", 0},
       {"full while the 25 lines are written", 1000},
       {"full exactly after the 25 lines", 2025},
       {"full only when the signature line is written at close", 2040},
   };
+  // clang-format on
   for (const Case& c : cases) {
     WriteFile(kTarget, kEarlier);
     EXPECT_EQ(SaveWithFileSizeLimit(c.limit), 101) << c.what;

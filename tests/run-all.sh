@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, and runs every test: a plain build, a build
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run,
+# after a check that the sources keep the tree's format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config googletest libgtest-dev libvterm-dev libncurses-dev ansilove clang libclang-rt-dev)
+packages=(build-essential cmake pkg-config git clang-format googletest libgtest-dev libvterm-dev libncurses-dev ansilove clang libclang-rt-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
@@ -17,6 +18,9 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
+# The tree's own format, before anything is built.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"

@@ -93,10 +93,12 @@ TEST_F(SaveTerminalTest, AFailedSaveReportsOnStandardOutputAfterTheTerminalIsRes
     const char* report;
     int exitStatus;
   };
+  // clang-format off
   const Case cases[] = {
       {"read-only target", true, "", "Runtime error 005 at 0001:0042.\r\n", 5},
       {"file-size limit reached", false, "ulimit -f 0; ", "Runtime error 101 at 0001:00A7.\r\n", 101},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::ofstream(kUntypedFileName, std::ios::binary) << kEarlier;
     if (c.readOnlyTarget)

@@ -97,11 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{10, 5, {'A', 0x87}}, {11, 5, {'B', kGrey}}},
                   {12, 5},
                   kCsi + "5;10H" + kCsi + "5mA" + kCsi + "25mB"},
-        FrameCase{"EndOfRowToNextRow",
-                  k16,
-                  {{80, 5, {'A', kGrey}}, {1, 6, {'B', kGrey}}},
-                  {2, 6},
-                  kCsi + "5;80HA\n\rB"},
+        FrameCase{
+            "EndOfRowToNextRow", k16, {{80, 5, {'A', kGrey}}, {1, 6, {'B', kGrey}}}, {2, 6}, kCsi + "5;80HA\n\rB"},
         FrameCase{"LastCellOfTheScreen", k16, {{80, 25, {'Z', kGrey}}}, {1, 1}, kCsi + "25;80HZ" + kCsi + "H"},
         FrameCase{"CursorAfterTheLastCellIsPlacedAgain",
                   k16,
@@ -156,6 +153,7 @@ struct SchemeCase {
 };
 
 TEST(ColourScheme, ChosenFromTermAndColorterm) {
+  // clang-format off
   const std::vector<SchemeCase> cases = {
       {"xterm-256color", nullptr, ColourScheme::Standard16},
       {"xterm-256color", "truecolor", ColourScheme::TrueColour},
@@ -164,6 +162,7 @@ TEST(ColourScheme, ChosenFromTermAndColorterm) {
       {"linux", nullptr, ColourScheme::Linux16},
       {nullptr, nullptr, ColourScheme::Standard16},
   };
+  // clang-format on
   for (const SchemeCase& scheme : cases)
     EXPECT_EQ(ChooseColourScheme(scheme.term, scheme.colorterm), scheme.expected)
         << (scheme.term ? scheme.term : "(no TERM)") << " / " << (scheme.colorterm ? scheme.colorterm : "(none)");

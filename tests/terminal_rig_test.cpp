@@ -1,14 +1,14 @@
 // The real-terminal rig on small shell scripts, then the console demo on a real
 // pseudo-terminal: its picture, its keys, and the terminal given back on every way out.
-#include <signal.h>
+#include "terminal_rig.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 
 #include "detached_run.h"
 #include "screen_expect.h"
-#include "terminal_rig.h"
 
 namespace {
 
@@ -21,9 +21,11 @@ using rig::TerminalRig;
 constexpr const char* kShell = "/bin/sh";
 constexpr rig::Duration kShortWait{300};
 
+// clang-format off
 rig::LaunchOptions Shell(const std::string& script, rig::TerminalSize size = {}) {
   return rig::LaunchOptions{{kShell, "-c", script}, size, {}, {}};
 }
+// clang-format on
 
 bool EndedWith(const TerminalRig& terminal, ProcessEvent::Kind kind, int value) {
   const auto ending = terminal.Ending();
@@ -33,10 +35,12 @@ bool EndedWith(const TerminalRig& terminal, ProcessEvent::Kind kind, int value) 
 // --- The rig itself ------------------------------------------------------------------
 
 TEST(TerminalRig, ReadsGlyphsColoursBlinkAndCursorAsLibvtermShowsThem) {
-  TerminalRig terminal(Shell(
-      "printf '\\033[31;44mA\\033[5;92mB\\033[25;38;2;170;85;0mC\\033[0m\\342\\226\\210\\033[3;7H\\a\\a' >/dev/tty; exit 3"));
+  TerminalRig terminal(
+      Shell("printf '\\033[31;44mA\\033[5;92mB\\033[25;38;2;170;85;0mC\\033[0m\\342\\226\\210\\033[3;7H\\a\\a' "
+            ">/dev/tty; exit 3"));
   ASSERT_TRUE(terminal.WaitForExit()) << terminal.ScreenText();
   EXPECT_TRUE(EndedWith(terminal, ProcessEvent::Kind::Exited, 3));
+  // clang-format off
   const std::string mismatches = rig::CompareCells(terminal, {1, 1, 4, 1}, [](int col, int) {
     const ExpectedCell cells[] = {{U'A', PaletteColour(1), PaletteColour(4), false},
                                   {U'B', PaletteColour(10), PaletteColour(4), true},
@@ -44,6 +48,7 @@ TEST(TerminalRig, ReadsGlyphsColoursBlinkAndCursorAsLibvtermShowsThem) {
                                   {U'█', Colour{}, Colour{}, false}};
     return cells[col - 1];
   });
+  // clang-format on
   EXPECT_EQ(mismatches, "");
   EXPECT_EQ(terminal.Cursor().col, 7);
   EXPECT_EQ(terminal.Cursor().row, 3);
@@ -52,7 +57,8 @@ TEST(TerminalRig, ReadsGlyphsColoursBlinkAndCursorAsLibvtermShowsThem) {
 }
 
 TEST(TerminalRig, AnswersQueriesAndKeepsStandardOutputOffTheScreen) {
-  TerminalRig terminal(Shell("stty -icanon -echo min 1; printf '\\033[5n' >/dev/tty; head -c 4 | od -An -c; echo to-stdout"));
+  TerminalRig terminal(
+      Shell("stty -icanon -echo min 1; printf '\\033[5n' >/dev/tty; head -c 4 | od -An -c; echo to-stdout"));
   ASSERT_TRUE(terminal.WaitForExit()) << terminal.StandardError();
   EXPECT_NE(terminal.StandardOutput().find("033   [   0   n"), std::string::npos) << terminal.StandardOutput();
   EXPECT_NE(terminal.StandardOutput().find("to-stdout"), std::string::npos);
@@ -61,7 +67,8 @@ TEST(TerminalRig, AnswersQueriesAndKeepsStandardOutputOffTheScreen) {
 }
 
 TEST(TerminalRig, FollowsModesTheProgramSwitches) {
-  TerminalRig terminal(Shell("printf '\\033[?7l\\033[?25l\\033[?1049h\\033[>1u\\033[2 q\\033]0;x?7h\\a' >/dev/tty; exit 0"));
+  TerminalRig terminal(
+      Shell("printf '\\033[?7l\\033[?25l\\033[?1049h\\033[>1u\\033[2 q\\033]0;x?7h\\a' >/dev/tty; exit 0"));
   ASSERT_TRUE(terminal.WaitForExit());
   EXPECT_EQ(terminal.Modes().LastAction(rig::kAutowrapMode), rig::ModeAction::Reset);
   EXPECT_FALSE(terminal.Cursor().visible);
@@ -155,7 +162,9 @@ std::string RestorationFaults(const TerminalRig& terminal, const termios& settin
   return faults;
 }
 
-std::string RestorationFaults(const TerminalRig& terminal) { return RestorationFaults(terminal, terminal.SettingsNow()); }
+std::string RestorationFaults(const TerminalRig& terminal) {
+  return RestorationFaults(terminal, terminal.SettingsNow());
+}
 
 class ConsoleDemoPicture : public testing::TestWithParam<bool> {};
 
@@ -166,26 +175,31 @@ TEST_P(ConsoleDemoPicture, ShowsEveryColourBlinkAndGlyphAsTheTerminalDrawsThem) 
   TerminalRig terminal(Demo({}, environment));
   ASSERT_TRUE(WaitForPicture(terminal)) << terminal.ScreenText();
 
-  EXPECT_EQ(rig::CompareCells(terminal, {1, 1, 16, 8}, [&](int col, int row) {
-              return ExpectedCell{static_cast<char32_t>(U'A' + col - 1), PcColour(col - 1, trueColour),
-                                  PcColour(row - 1, trueColour), false};
-            }),
+  EXPECT_EQ(rig::CompareCells(terminal, {1, 1, 16, 8},
+                              [&](int col, int row) {
+                                return ExpectedCell{static_cast<char32_t>(U'A' + col - 1),
+                                                    PcColour(col - 1, trueColour), PcColour(row - 1, trueColour),
+                                                    false};
+                              }),
             "");
-  EXPECT_EQ(rig::CompareCells(terminal, {1, 9, 16, 1}, [&](int col, int) {
-              return ExpectedCell{U'*', PcColour(col - 1, trueColour), PcColour(1, trueColour), true};
-            }),
+  EXPECT_EQ(rig::CompareCells(terminal, {1, 9, 16, 1},
+                              [&](int col, int) {
+                                return ExpectedCell{U'*', PcColour(col - 1, trueColour), PcColour(1, trueColour), true};
+                              }),
             "");
-  EXPECT_EQ(rig::CompareCells(terminal, {17, 1, 63, 8}, [&](int, int) {
-              return ExpectedCell{U' ', {}, PcColour(0, trueColour), {}};
-            }),
+  EXPECT_EQ(rig::CompareCells(terminal, {17, 1, 63, 8},
+                              [&](int, int) {
+                                return ExpectedCell{U' ', {}, PcColour(0, trueColour), {}};
+                              }),
             "");
   EXPECT_EQ(rig::CompareGlyphs(terminal, 1, 10, {kControlGlyphs}), "");
   EXPECT_EQ(terminal.Cell(34, 10).glyph, U'∙');
   EXPECT_EQ(rig::CompareGlyphs(terminal, 1, 11, {kHighGlyphs}), "");
-  EXPECT_EQ(rig::CompareCells(terminal, {80, 1, 1, 25}, [&](int, int row) {
-              return ExpectedCell{static_cast<char32_t>(U'0' + row % 10), PcColour(10, trueColour),
-                                  PcColour(0, trueColour), false};
-            }),
+  EXPECT_EQ(rig::CompareCells(terminal, {80, 1, 1, 25},
+                              [&](int, int row) {
+                                return ExpectedCell{static_cast<char32_t>(U'0' + row % 10), PcColour(10, trueColour),
+                                                    PcColour(0, trueColour), false};
+                              }),
             "");
 }
 
@@ -210,14 +224,14 @@ TEST_P(ConsoleDemoKeys, ArriveAsPcCodes) {
   EXPECT_EQ(StatusText(terminal), std::string("Keys: ") + GetParam().codes + " 120");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AsTerminalsSendThem, ConsoleDemoKeys,
-    testing::Values(KeyCase{"UpCsi", "\x1b[A", "0 72"}, KeyCase{"RightSs3", "\x1bOC", "0 77"},
-                    KeyCase{"AltSAsEscPrefix", "\x1bs", "0 31"}, KeyCase{"CtrlS", "\x13", "19"},
-                    KeyCase{"CtrlC", "\x03", "3"}, KeyCase{"CtrlZ", "\x1a", "26"},
-                    KeyCase{"BackspaceAsDel", "\x7f", "8"}, KeyCase{"CtrlRightWithModifier", "\x1b[1;5C", "0 116"},
-                    KeyCase{"DeleteCsiTilde", "\x1b[3~", "0 83"}),
-    [](const testing::TestParamInfo<KeyCase>& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(AsTerminalsSendThem, ConsoleDemoKeys,
+                         testing::Values(KeyCase{"UpCsi", "\x1b[A", "0 72"}, KeyCase{"RightSs3", "\x1bOC", "0 77"},
+                                         KeyCase{"AltSAsEscPrefix", "\x1bs", "0 31"}, KeyCase{"CtrlS", "\x13", "19"},
+                                         KeyCase{"CtrlC", "\x03", "3"}, KeyCase{"CtrlZ", "\x1a", "26"},
+                                         KeyCase{"BackspaceAsDel", "\x7f", "8"},
+                                         KeyCase{"CtrlRightWithModifier", "\x1b[1;5C", "0 116"},
+                                         KeyCase{"DeleteCsiTilde", "\x1b[3~", "0 83"}),
+                         [](const testing::TestParamInfo<KeyCase>& test) { return std::string(test.param.name); });
 
 TEST(ConsoleDemo, BellRingsForCharacterSevenAndWhenAToneStarts) {
   TerminalRig terminal(Demo());
@@ -263,16 +277,15 @@ TEST_P(ConsoleDemoEndings, GiveTheTerminalBackAndLeaveThePicture) {
   EXPECT_EQ(terminal.StandardOutput(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryWayOut, ConsoleDemoEndings,
-    testing::Values(EndingCase{"OwnEnd", "q", 0, ProcessEvent::Kind::Exited, 0},
-                    EndingCase{"BreakKey", "\x1c", 0, ProcessEvent::Kind::Exited, 255},
-                    EndingCase{"Interrupt", "", SIGINT, ProcessEvent::Kind::Exited, 255},
-                    EndingCase{"Terminate", "", SIGTERM, ProcessEvent::Kind::Exited, 255},
-                    EndingCase{"HangUp", "", SIGHUP, ProcessEvent::Kind::Exited, 255},
-                    EndingCase{"Quit", "", SIGQUIT, ProcessEvent::Kind::Exited, 255},
-                    EndingCase{"Segfault", "s", 0, ProcessEvent::Kind::Killed, SIGSEGV}),
-    [](const testing::TestParamInfo<EndingCase>& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, ConsoleDemoEndings,
+                         testing::Values(EndingCase{"OwnEnd", "q", 0, ProcessEvent::Kind::Exited, 0},
+                                         EndingCase{"BreakKey", "\x1c", 0, ProcessEvent::Kind::Exited, 255},
+                                         EndingCase{"Interrupt", "", SIGINT, ProcessEvent::Kind::Exited, 255},
+                                         EndingCase{"Terminate", "", SIGTERM, ProcessEvent::Kind::Exited, 255},
+                                         EndingCase{"HangUp", "", SIGHUP, ProcessEvent::Kind::Exited, 255},
+                                         EndingCase{"Quit", "", SIGQUIT, ProcessEvent::Kind::Exited, 255},
+                                         EndingCase{"Segfault", "s", 0, ProcessEvent::Kind::Killed, SIGSEGV}),
+                         [](const testing::TestParamInfo<EndingCase>& test) { return std::string(test.param.name); });
 
 TEST(ConsoleDemo, RuntimeErrorReportComesOnStandardOutputAfterTheTerminalIsBack) {
   TerminalRig terminal(Demo());
@@ -314,7 +327,8 @@ TEST(ConsoleDemo, PushesTheLinesAlreadyShownIntoTheScrollback) {
   TerminalRig terminal(options);
   ASSERT_TRUE(WaitForPicture(terminal)) << terminal.ScreenText();
   std::string scrolledOff;
-  for (const std::string& line : terminal.Scrollback()) scrolledOff += line.substr(0, line.find_last_not_of(' ') + 1) + "|";
+  for (const std::string& line : terminal.Scrollback())
+    scrolledOff += line.substr(0, line.find_last_not_of(' ') + 1) + "|";
   EXPECT_NE(scrolledOff.find("$ make|built|$ console_demo|"), std::string::npos) << scrolledOff;
 }
 

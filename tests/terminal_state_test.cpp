@@ -1,19 +1,18 @@
 // The terminal host's state pieces: the mode undo list, raw mode, the size notice,
 // the speaker's bell, the recording signal handlers, and the host itself on a
 // pseudo-terminal: what it sends at start, at the way out, and what keys it queues.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "signals.h"
 #include "size_notice.h"
@@ -152,7 +151,9 @@ struct Pty {
     close(master);
     master = -1;
   }
-  void Type(std::string_view bytes) const { ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void Type(std::string_view bytes) const {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
 
   int master = -1;
   int slave = -1;
@@ -180,8 +181,8 @@ TEST_F(TerminalHostOnPty, StartPushesTheOldLinesUpAndSwitchesItsModes) {
   TerminalHost host(pty.GiveSlave(), "xterm-256color", nullptr);
   ASSERT_EQ(host.Start(), 0);
   const std::string start = pty.Read();
-  EXPECT_EQ(start, kCsi + "0m" + kCsi + "25H" + std::string(25, '\n') + kCsi + "H" + kCsi + "?7l" + kCsi +
-                       "?1036s" + kCsi + "?1036h" + kCsi + "?u" + kCsi + "c");
+  EXPECT_EQ(start, kCsi + "0m" + kCsi + "25H" + std::string(25, '\n') + kCsi + "H" + kCsi + "?7l" + kCsi + "?1036s" +
+                       kCsi + "?1036h" + kCsi + "?u" + kCsi + "c");
   termios raw{};
   tcgetattr(pty.slave, &raw);
   EXPECT_EQ(raw.c_lflag & ICANON, 0u);
@@ -202,8 +203,8 @@ TEST_F(TerminalHostOnPty, ReleaseUndoesEveryModeInReverseAndRestoresTermios) {
     host.Release();
     host.Release();
   }
-  EXPECT_EQ(pty.Read(), kCsi + "?25l" + kCsi + "<u" + kCsi + "?1036r" + kCsi + "?7h" + kCsi + "0 q" + kCsi + "?25h" +
-                            kCsi + "0m");
+  EXPECT_EQ(pty.Read(),
+            kCsi + "?25l" + kCsi + "<u" + kCsi + "?1036r" + kCsi + "?7h" + kCsi + "0 q" + kCsi + "?25h" + kCsi + "0m");
   termios after{};
   tcgetattr(pty.slave, &after);
   EXPECT_TRUE(SameSettings(after, pty.found));
@@ -252,6 +253,7 @@ struct ShapeCase {
 TEST_F(TerminalHostOnPty, CursorShapesBecomeTheTerminalsCursorControls) {
   const std::string xtermDefault = kCsi + "0 q" + kCsi + "?25h";
   const std::string linuxDefault = kCsi + "?0c" + kCsi + "?25h";
+  // clang-format off
   const std::vector<ShapeCase> cases = {
       {"xterm-256color", 0x2000, kCsi + "?25l", xtermDefault},
       {"xterm-256color", 0x2607, kCsi + "?25l", xtermDefault},
@@ -262,6 +264,7 @@ TEST_F(TerminalHostOnPty, CursorShapesBecomeTheTerminalsCursorControls) {
       {"linux", 0x0507, kCsi + "?6c" + kCsi + "?25h", linuxDefault},
       {"linux", 0x0C0D, kCsi + "?2c" + kCsi + "?25h", linuxDefault},
   };
+  // clang-format on
   for (const ShapeCase& shape : cases) {
     Pty pty(80, 25);
     TerminalHost host(pty.GiveSlave(), shape.term, nullptr);

@@ -1,10 +1,10 @@
 // The styled text field on the scripted host: word capitals and class colours, Backspace
 // with the keystroke history, the full field, Enter, extended keys, the save and exit
 // keys, and a long storm of keys that must never reach past the field.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "field_rig.h"
 
@@ -44,9 +44,8 @@ void TypeAndCheck(const TextFieldCase& c) {
   FieldRig rig(kStartCol, before, beforeColours);
   rig.generator.UpperOnly = c.upperOnly ? 1 : 0;
   rig.host.Type(c.keys);
-  rig.EditUntilKeysRunOut([&] {
-    rig.generator.EditTextField(kStartCol, static_cast<std::int16_t>(c.maxLen), kNextCol, kNextRow);
-  });
+  rig.EditUntilKeysRunOut(
+      [&] { rig.generator.EditTextField(kStartCol, static_cast<std::int16_t>(c.maxLen), kNextCol, kNextRow); });
   EXPECT_EQ(rig.Text(), c.text);
   EXPECT_EQ(rig.Colours(), c.colours);
   EXPECT_EQ(rig.CursorOffset(), c.cursorOffset);
@@ -58,6 +57,7 @@ void TypeAndCheck(const TextFieldCase& c) {
 }
 
 TEST(TextField, LettersTakeWordCapitalsAndEveryClassItsColour) {
+  // clang-format off
   const TextFieldCase cases[] = {
       {"small letters", 12, "hello world", "Hello World_", "LggggdLggggd", 11, 1},
       {"capitals inside a word", 10, "MACDONALD", "Macdonald_", "Lggggggggd", 9, 1},
@@ -68,19 +68,23 @@ TEST(TextField, LettersTakeWordCapitalsAndEveryClassItsColour) {
       {"ignored codes draw nothing and keep the word", 6, "a[`{~\x7f\x80\xff\x01\x03\t\x1e\x14" "b", "Ab____",
        "Lgdddd", 2, 1},
   };
+  // clang-format on
   for (const TextFieldCase& c : cases) TypeAndCheck(c);
 }
 
 TEST(TextField, AbbreviationFieldTakesCapitalsOnly) {
+  // clang-format off
   const TextFieldCase cases[] = {
       {"two small letters", 2, "ab", "AB", "LL", 2, 1, true},
       {"mixed case", 4, "MaCd", "MACD", "LLLL", 4, 1, true},
       {"a digit is still yellow", 2, "a1", "A1", "Ly", 2, 0, true},
   };
+  // clang-format on
   for (const TextFieldCase& c : cases) TypeAndCheck(c);
 }
 
 TEST(TextField, BackspaceErasesLeftAndGivesBackTheRecordedWordState) {
+  // clang-format off
   const TextFieldCase cases[] = {
       {"after an ignored code", 4, "a1\t\bb", "AB__", "LLdd", 2, 1},
       {"the same keys without the ignored code", 4, "a1\bb", "Ab__", "Lgdd", 2, 1},
@@ -96,6 +100,7 @@ TEST(TextField, BackspaceErasesLeftAndGivesBackTheRecordedWordState) {
       {"all the way to the first cell after the history has filled up", 8,
        Repeated('[', 40) + "abcdefgh" + Repeated('\b', 10), Empty(8), EmptyColours(8), 0, kNotChecked},
   };
+  // clang-format on
   for (const TextFieldCase& c : cases) TypeAndCheck(c);
 }
 
@@ -109,18 +114,22 @@ TEST(TextField, BackspaceOnTheFirstCellLeavesOneEntryInUse) {
 }
 
 TEST(TextField, AFullFieldDrawsNothingMore) {
+  // clang-format off
   const TextFieldCase cases[] = {
       {"a third letter", 2, "abc", "Ab", "Lg", 2, 1},
       {"a digit and punctuation leave the word state", 2, "ab7.", "Ab", "Lg", 2, 1},
   };
+  // clang-format on
   for (const TextFieldCase& c : cases) TypeAndCheck(c);
 }
 
 TEST(TextField, ARevisitedFieldIsTypedOverFromTheLeft) {
+  // clang-format off
   const TextFieldCase cases[] = {
       {"typing", 8, "ne", "Nedtext_", "Lggggggd", 2, 1, false, "Oldtext_", "Lggggggd"},
       {"Backspace first", 8, "\b", "_ldtext_", "dggggggd", 0, 0, false, "Oldtext_", "Lggggggd"},
   };
+  // clang-format on
   for (const TextFieldCase& c : cases) TypeAndCheck(c);
 }
 
@@ -133,11 +142,13 @@ TEST(TextField, EnterLeavesTheFieldForTheNextOne) {
     const char* beforeColours;
     const char* text;
   };
+  // clang-format off
   const EnterCase cases[] = {
       {"as the first key", 8, "\rxy", "Oldtext_", "Lggggggd", "Oldtext_"},
       {"in a full field", 2, "abc\rxy", "__", "dd", "Ab"},
       {"after a Backspace", 4, "ab\b\rxy", "____", "dddd", "A___"},
   };
+  // clang-format on
   for (const EnterCase& c : cases) {
     SCOPED_TRACE(c.what);
     FieldRig rig(kStartCol, c.before, c.beforeColours);
@@ -168,11 +179,13 @@ TEST(TextField, SaveAndExitKeysEndTheProgramInEveryStateOfTheField) {
     const char* keys;
     const char* shown;
   };
+  // clang-format off
   const FieldState states[] = {
       {"empty", 4, "", "____"},
       {"middle of a word", 8, "ab", "Ab______"},
       {"full", 2, "abc", "Ab"},
   };
+  // clang-format on
   for (const FieldState& state : states)
     for (const field_rig::QuitKey& key : field_rig::kQuitKeys) {
       SCOPED_TRACE(std::string(key.name) + " in a field " + state.what);

@@ -42,12 +42,14 @@ TEST(TextFileTest, WritesAFullBufferAtOnceAndTheRestAtClose) {
     std::vector<std::string> lines;
     std::vector<std::size_t> writeSizes;
   };
+  // clang-format off
   const Case cases[] = {
       {10, {"abc", "defghij"}, {10, 4}},
       {5, {"abc"}, {5}},          // filled exactly: nothing is left for the close
       {4, {"abcdefghij"}, {4, 4, 4}},
       {2025, {}, {}},             // an empty file is still put in place
   };
+  // clang-format on
   for (const Case& c : cases) {
     Session session;
     console::TextFile file = console::CreateTextFile(session.screen, kName, c.bufferSize);
@@ -77,12 +79,14 @@ TEST(IoErrorNumberTest, HostErrorsMapOntoTheDosNumbers) {
     console::HostError error;
     IoErrorNumber number;
   };
+  // clang-format off
   const Case cases[] = {
       {0, 0},         {ENOENT, 3},    {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},    {EINVAL, 3},
       {EMFILE, 4},    {ENFILE, 4},    {EACCES, 5},  {EPERM, 5},        {EISDIR, 5},   {ETXTBSY, 5},
       {EEXIST, 5},    {EBADF, 6},     {ENOMEM, 8},  {ENOSPC, 101},     {EFBIG, 101},  {EDQUOT, 101},
       {EROFS, 150},   {ENXIO, 152},   {ENODEV, 152}, {EIO, 162},       {ENOSYS, 162}, {EOPNOTSUPP, 162},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(console::IoErrorNumberFor(c.error), c.number) << "errno " << c.error;
 }
 
@@ -98,6 +102,7 @@ TEST(TextFileTest, AFailedCreateOrWriteEndsWithTheReport) {
     const char* report;
     int exitCode;
   };
+  // clang-format off
   const Case cases[] = {
       {"no such directory", ENOENT, 0, 0, 0, "Runtime error 003 at 0001:0042.\r\n", 3},
       {"too many open files", EMFILE, 0, 0, 0, "Runtime error 004 at 0001:0042.\r\n", 4},
@@ -106,6 +111,7 @@ TEST(TextFileTest, AFailedCreateOrWriteEndsWithTheReport) {
       {"second write refused", 0, 2, ENOSPC, 0, "Runtime error 101 at 0001:00A7.\r\n", 101},
       {"short write", 0, 2, 0, 3, "Runtime error 101 at 0001:00A7.\r\n", 101},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Session session;
     bool exitRan = false;
@@ -113,11 +119,13 @@ TEST(TextFileTest, AFailedCreateOrWriteEndsWithTheReport) {
     session.host.createError = c.createError;
     if (c.writeError != 0) session.host.writeErrors[c.failingWrite] = c.writeError;
     if (c.shortWrite != 0) session.host.shortWrites[c.failingWrite] = c.shortWrite;
+    // clang-format off
     const int exitCode = ScriptedHost::Run([&] {
       console::TextFile file = console::CreateTextFile(session.screen, kName, 8);
       for (int line = 0; line < 3; ++line) console::WriteFileLine(file, "abcdef");
       ADD_FAILURE() << c.what << ": the failure did not end the program";
     });
+    // clang-format on
     EXPECT_EQ(exitCode, c.exitCode) << c.what;
     EXPECT_EQ(session.host.standardOutput, c.report) << c.what;
     EXPECT_TRUE(exitRan) << c.what;
@@ -139,12 +147,14 @@ TEST(TextFileTest, AFailedCloseIsReturnedAndNeverEndsTheProgram) {
     console::HostError commitError;
     IoErrorNumber number;
   };
+  // clang-format off
   const Case cases[] = {
       {"last write refused", true, 0, 0, 150},
       {"last write short", false, 5, 0, 101},
       {"commit refused", false, 0, EDQUOT, 101},
       {"commit I/O error", false, 0, EIO, 162},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Session session;
     if (c.refuseWrite) session.host.writeErrors[1] = EROFS;
@@ -167,11 +177,13 @@ TEST(TextFileTest, TheReportPadsTheNumberAndEndsWithItModulo256) {
     const char* report;
     int exitCode;
   };
+  // clang-format off
   const Case cases[] = {
       {5, {0x0001, 0x0042}, "Runtime error 005 at 0001:0042.\r\n", 5},
       {162, {0xBEEF, 0x00A7}, "Runtime error 162 at BEEF:00A7.\r\n", 162},
       {300, {0x0002, 0x0113}, "Runtime error 300 at 0002:0113.\r\n", 44},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Session session;
     EXPECT_EQ(ScriptedHost::Run([&] { console::EndWithRunTimeError(session.screen, c.number, c.place); }), c.exitCode);

@@ -45,10 +45,12 @@ ExpectedCell WindowCell(int window, int col, int row) {
   return expected;
 }
 
+// clang-format off
 std::string WindowDifferences(const TerminalRig& terminal, int window, int rows = console::kRows) {
   return rig::CompareCells(terminal, {1, 1, console::kColumns, rows},
                            [window](int col, int row) { return WindowCell(window, col, row); });
 }
+// clang-format on
 
 bool WaitForWindow(TerminalRig& terminal, int window) {
   return terminal.WaitUntil([&] { return WindowDifferences(terminal, window).empty() && !terminal.Cursor().visible; });

@@ -120,6 +120,7 @@ TEST_F(WidescrollTest, EachKeyShowsItsWindow) {
     std::vector<int> windows;  // on screen at start and after every host key
     std::size_t beeps;
   };
+  // clang-format off
   const Case cases[] = {
       {"Right steps right, Left steps left", {Right(), Right(), Right(), Left()}, {0, 1, 2, 3, 2}, 0},
       {"Left in window 0 beeps and stays", {Left(), Right()}, {0, 0, 1}, 1},
@@ -133,6 +134,7 @@ TEST_F(WidescrollTest, EachKeyShowsItsWindow) {
        0},
       {"only Left goes back, step by step", {Typed('\t'), Left(), Left(), Typed('\t')}, {0, 8, 7, 6, 8}, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     host = RecordingHost{};
@@ -233,6 +235,7 @@ bool IsCyanSpace(int col, int row) {
 }
 
 TEST(WidePicture, TheTextStripIsBrownOnBlackWithItsCyanSpaces) {
+  // clang-format off
   const StripText texts[] = {
       {24, 1, "Use the \x11 and \x10 Arrow Keys to scroll left and right."},
       {24, 54, "Original artwork by Quillfern [VoRTeQ]."},
@@ -240,6 +243,7 @@ TEST(WidePicture, TheTextStripIsBrownOnBlackWithItsCyanSpaces) {
       {24, 118, "Kip Sarn [VoRTeQ]"},
       {25, 66, "If you run a good art or wares board, request your VoRTeQ ANSi today!"},
   };
+  // clang-format on
   std::vector<std::vector<bool>> isText(26, std::vector<bool>(kPictureColumns + 1, false));
   for (const StripText& t : texts) {
     const int last = t.col + static_cast<int>(t.text.size()) - 1;

@@ -58,8 +58,9 @@ struct Generated {
 
 void RequireSize(const Request& request, const picture_tools::ArtPicture& picture, int width, int minHeight) {
   if (picture.width == width && picture.height >= minHeight && picture.height <= console::kRows) return;
-  const std::string rows = minHeight == console::kRows ? std::to_string(minHeight)
-                                                       : std::to_string(minHeight) + " to " + std::to_string(console::kRows);
+  const std::string rows = minHeight == console::kRows
+                               ? std::to_string(minHeight)
+                               : std::to_string(minHeight) + " to " + std::to_string(console::kRows);
   throw ConversionError(request.input + ": mode " + request.mode + " needs a picture " + std::to_string(width) +
                         " columns wide and " + rows + " rows high, not " + std::to_string(picture.width) + " x " +
                         std::to_string(picture.height));
@@ -152,9 +153,9 @@ void WriteOutputs(const Request& request, const Generated& generated) {
   WriteWhole(request.stem + ".h", Banner(request) + "#pragma once\n\n" + generated.includes + "\nnamespace " +
                                       request.nameSpace + " {\n\n" + generated.declaration + "\n}  // namespace " +
                                       request.nameSpace + "\n");
-  WriteWhole(request.stem + ".cpp", Banner(request) + "#include \"" + headerName + "\"\n\n#include <array>\n#include <cstdint>\n\nnamespace " +
-                                        request.nameSpace + " {\n\n" + generated.definition + "\n}  // namespace " +
-                                        request.nameSpace + "\n");
+  WriteWhole(request.stem + ".cpp",
+             Banner(request) + "#include \"" + headerName + "\"\n\n#include <array>\n#include <cstdint>\n\nnamespace " +
+                 request.nameSpace + " {\n\n" + generated.definition + "\n}  // namespace " + request.nameSpace + "\n");
 }
 
 }  // namespace

@@ -39,17 +39,10 @@ void Scroller::Start() {
 // Each code is compared alone: the 0 before an arrow's scan code matches nothing.
 void Scroller::ActOnKey(std::uint8_t code) {
   switch (code) {
-    case console::kScanRight:
-      ++WindowIndex;
-      break;
-    case console::kScanLeft:
-      --WindowIndex;
-      break;
-    case console::kKeyTab:
-      WindowIndex = kLastWindow;
-      break;
-    default:
-      break;
+    case console::kScanRight: ++WindowIndex; break;
+    case console::kScanLeft: --WindowIndex; break;
+    case console::kKeyTab: WindowIndex = kLastWindow; break;
+    default: break;
   }
   KeepWindowInRange();
 }

@@ -35,8 +35,7 @@ HostError CheckTarget(const std::string& target) {
 }
 
 std::string TemporaryName(const std::string& target, unsigned count) {
-  return kTemporaryPrefix + target + "." + std::to_string(::getpid()) + "-" + std::to_string(count) +
-         kTemporarySuffix;
+  return kTemporaryPrefix + target + "." + std::to_string(::getpid()) + "-" + std::to_string(count) + kTemporarySuffix;
 }
 
 HostError SyncAndClose(HostFileHandle file) {
@@ -86,8 +85,7 @@ HostError PosixFileSystem::Create(std::string_view name, HostFileHandle& file) {
   LetFileSizeLimitFailWrites();
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     std::string temporary = TemporaryName(target, temporaryCount_++);
-    const int opened =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+    const int opened = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
     if (opened >= 0) {
       pending_[opened] = PendingFile{std::move(temporary), target};
       file = opened;

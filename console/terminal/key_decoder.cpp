@@ -17,7 +17,7 @@ constexpr std::uint8_t kFirstPrintable = 0x20;
 constexpr std::uint8_t kFirstNonAscii = 0x80;
 constexpr std::uint8_t kCsiIntroducer = '[';
 constexpr std::uint8_t kSs3Introducer = 'O';
-constexpr std::uint8_t kStringTerminator = '\\';  // ESC \ is ST
+constexpr std::uint8_t kStringTerminator = '\\';        // ESC \ is ST
 constexpr std::uint8_t kLinuxFunctionIntroducer = '[';  // ESC [ [ A is F1 on the Linux console
 constexpr std::uint8_t kRxvtShiftFinal = '$';
 constexpr std::uint8_t kParameterSeparator = ';';
@@ -39,7 +39,7 @@ constexpr int kAbsent = -1;
 constexpr std::size_t kMaxParameters = 16;
 constexpr std::size_t kMaxSubparameters = 3;
 constexpr int kMaxParameterValue = 0x10FFFF;  // the largest a key report carries: a code point
-constexpr int kMaxModifierParameter = 256;     // 1 + eight modifier bits
+constexpr int kMaxModifierParameter = 256;    // 1 + eight modifier bits
 constexpr int kPressEvent = 1;
 constexpr int kRepeatEvent = 2;
 
@@ -50,9 +50,7 @@ struct ParsedSequence {
   std::size_t count = 0;
   std::array<std::array<int, kMaxSubparameters>, kMaxParameters> parameters{};
 
-  int Value(std::size_t index, std::size_t part = 0) const {
-    return index < count ? parameters[index][part] : kAbsent;
-  }
+  int Value(std::size_t index, std::size_t part = 0) const { return index < count ? parameters[index][part] : kAbsent; }
 };
 
 constexpr bool IsPrivateMarker(std::uint8_t b) { return b >= '<' && b <= '?'; }
@@ -221,9 +219,11 @@ struct Utf8Lead {
   std::uint8_t valueMask;
   char32_t minimum;
 };
+// clang-format off
 constexpr std::array<Utf8Lead, 3> kUtf8Leads = {{
     {0xC2, 0xDF, 1, 0x1F, 0x80}, {0xE0, 0xEF, 2, 0x0F, 0x800}, {0xF0, 0xF4, 3, 0x07, 0x10000},
 }};
+// clang-format on
 constexpr std::uint8_t kContinuationMask = 0xC0;
 constexpr std::uint8_t kContinuationBits = 0x80;
 constexpr std::uint8_t kContinuationValueMask = 0x3F;
@@ -330,6 +330,7 @@ void KeyDecoder::TakeAfterEscape(std::uint8_t byte) {
 void KeyDecoder::ResolveAltByte(std::uint8_t byte) {
   state_ = State::Ground;
   EmitPrefixEscape();
+  // clang-format off
   if (const auto scan = AltScanCode(byte)) {
     Emit(KeyEvent(PcKey{0, *scan}));
   } else if (const auto key = ControlByteKey(byte)) {
@@ -338,6 +339,7 @@ void KeyDecoder::ResolveAltByte(std::uint8_t byte) {
     Emit(kEscapeEvent);
     TakeGround(byte);
   }
+  // clang-format on
 }
 
 void KeyDecoder::StartSequence(std::uint8_t introducer) {

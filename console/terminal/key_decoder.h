@@ -18,12 +18,14 @@ using Milliseconds = std::int64_t;
 // A lone Esc is told from the start of a sequence by this deadline.
 constexpr Milliseconds kEscapeDeadline = 40;
 
+// clang-format off
 enum class InputKind {
   Key,             // `key` holds the PC key
   BreakRequest,    // the terminal's break key (Ctrl-\, or Ctrl-Break where it is reported)
   KittyFlags,      // reply to the kitty keyboard protocol query; `value` holds the flags
   DeviceAttributes // reply to the primary device attributes query
 };
+// clang-format on
 
 struct InputEvent {
   InputKind kind = InputKind::Key;
@@ -49,6 +51,7 @@ class KeyDecoder {
   std::size_t PendingByteCount() const;
 
  private:
+  // clang-format off
   enum class State : std::uint8_t {
     Ground,         // between keys
     Escape,         // after ESC
@@ -58,6 +61,7 @@ class KeyDecoder {
     StringEscape,   // after ESC inside a string: ST or the start of something new
     Utf8,           // inside a multi-byte character
   };
+  // clang-format on
 
   void Take(std::uint8_t byte);
   void TakeGround(std::uint8_t byte);

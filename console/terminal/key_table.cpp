@@ -25,6 +25,7 @@ struct LetterForm {
 constexpr std::uint8_t kCsi = '[';
 constexpr std::uint8_t kSs3 = 'O';
 
+// clang-format off
 constexpr std::array<LetterForm, 31> kLetterForms = {{
     // xterm, VTE, kitty, screen and tmux; SS3 in application cursor mode.
     {kCsi, 'A', {TK::Up}}, {kCsi, 'B', {TK::Down}}, {kCsi, 'C', {TK::Right}}, {kCsi, 'D', {TK::Left}},
@@ -42,7 +43,9 @@ constexpr std::array<LetterForm, 31> kLetterForms = {{
     {kSs3, 'c', {TK::Right, kCtrl}}, {kSs3, 'd', {TK::Left, kCtrl}},
     {kSs3, 'I', {TK::Tab}},  // keypad Tab
 }};
+// clang-format on
 
+// clang-format off
 constexpr std::array<std::pair<int, NamedKey>, 28> kNumberForms = {{
     // 1 and 4 are the VT220's Find and Select, sent for Home and End by the Linux
     // console, screen and tmux; rxvt and kitty send 7 and 8.
@@ -55,21 +58,29 @@ constexpr std::array<std::pair<int, NamedKey>, 28> kNumberForms = {{
     {25, {TK::F3, kShift}}, {26, {TK::F4, kShift}}, {28, {TK::F5, kShift}}, {29, {TK::F6, kShift}},
     {31, {TK::F7, kShift}}, {32, {TK::F8, kShift}}, {33, {TK::F9, kShift}}, {34, {TK::F10, kShift}},
 }};
+// clang-format on
 
+// clang-format off
 constexpr std::array<std::pair<std::uint8_t, Modifiers>, 4> kNumberFormSuffixes = {{
     {'~', 0}, {'$', kShift}, {'^', kCtrl}, {'@', kCtrl | kShift},
 }};
+// clang-format on
 
+// clang-format off
 constexpr std::array<std::pair<std::uint8_t, KeyName>, 5> kLinuxFunctionKeys = {{
     {'A', TK::F1}, {'B', TK::F2}, {'C', TK::F3}, {'D', TK::F4}, {'E', TK::F5},
 }};
+// clang-format on
 
+// clang-format off
 constexpr std::array<std::pair<std::uint8_t, char32_t>, 17> kKeypadCharacters = {{
     {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'}, {'X', '='},
     {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'},
     {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
 }};
+// clang-format on
 
+// clang-format off
 constexpr std::array<std::pair<char32_t, NamedKey>, 15> kKittyNamedKeys = {{
     {13, {TK::Enter}}, {9, {TK::Tab}}, {127, {TK::Backspace}}, {27, {TK::Escape}},
     // The keypad keys, which kitty reports apart from the main ones.
@@ -77,16 +88,21 @@ constexpr std::array<std::pair<char32_t, NamedKey>, 15> kKittyNamedKeys = {{
     {57420, {TK::Down}}, {57421, {TK::PageUp}}, {57422, {TK::PageDown}}, {57423, {TK::Home}},
     {57424, {TK::End}}, {57425, {TK::Insert}}, {57426, {TK::Delete}},
 }};
+// clang-format on
 
 constexpr char32_t kKittyKeypadZero = 57399;
 constexpr char32_t kKittyKeypadNine = 57408;
+// clang-format off
 constexpr std::array<std::pair<char32_t, char32_t>, 7> kKittyKeypadSymbols = {{
     {57409, '.'}, {57410, '/'}, {57411, '*'}, {57412, '-'}, {57413, '+'}, {57415, '='}, {57416, ','},
 }};
+// clang-format on
 
+// clang-format off
 constexpr std::array<std::pair<std::uint8_t, KeyName>, 5> kControlByteKeys = {{
     {0x7F, TK::Backspace}, {0x08, TK::Backspace}, {0x0D, TK::Enter}, {0x0A, TK::Enter}, {0x09, TK::Tab},
 }};
+// clang-format on
 
 }  // namespace
 
@@ -100,9 +116,7 @@ std::optional<NamedKey> LetterFormKey(std::uint8_t introducer, std::uint8_t fina
 
 std::optional<NamedKey> NumberFormKey(int number) { return Lookup(kNumberForms, number); }
 
-std::optional<Modifiers> NumberFormSuffixModifiers(std::uint8_t final) {
-  return Lookup(kNumberFormSuffixes, final);
-}
+std::optional<Modifiers> NumberFormSuffixModifiers(std::uint8_t final) { return Lookup(kNumberFormSuffixes, final); }
 
 std::optional<KeyName> LinuxFunctionKey(std::uint8_t final) { return Lookup(kLinuxFunctionKeys, final); }
 

@@ -39,9 +39,7 @@ int AnsiColour(int colour) { return SwapPcAndAnsiColourOrder(colour & 7); }
 
 void AddForeground(std::string& parameters, std::optional<int> from, int to, ColourScheme scheme) {
   switch (scheme) {
-    case ColourScheme::TrueColour:
-      AddParameter(parameters, TrueColour(kTrueForeground, to));
-      return;
+    case ColourScheme::TrueColour: AddParameter(parameters, TrueColour(kTrueForeground, to)); return;
     case ColourScheme::Standard16: {
       const int base = (to & kBrightBit) ? kBrightForegroundBase : kForegroundBase;
       AddParameter(parameters, std::to_string(base + AnsiColour(to)));
@@ -51,8 +49,10 @@ void AddForeground(std::string& parameters, std::optional<int> from, int to, Col
       const bool bright = (to & kBrightBit) != 0;
       const bool wasBright = from && ((*from & kBrightBit) != 0);
       if (!from || bright != wasBright) {
-        if (bright) AddParameter(parameters, kBoldParameter);
-        else if (from) AddParameter(parameters, kNormalIntensityParameter);
+        if (bright)
+          AddParameter(parameters, kBoldParameter);
+        else if (from)
+          AddParameter(parameters, kNormalIntensityParameter);
       }
       if (!from || AnsiColour(*from) != AnsiColour(to))
         AddParameter(parameters, std::to_string(kForegroundBase + AnsiColour(to)));
@@ -62,8 +62,10 @@ void AddForeground(std::string& parameters, std::optional<int> from, int to, Col
 }
 
 void AddBackground(std::string& parameters, int to, ColourScheme scheme) {
-  if (scheme == ColourScheme::TrueColour) AddParameter(parameters, TrueColour(kTrueBackground, to));
-  else AddParameter(parameters, std::to_string(kBackgroundBase + AnsiColour(to)));
+  if (scheme == ColourScheme::TrueColour)
+    AddParameter(parameters, TrueColour(kTrueBackground, to));
+  else
+    AddParameter(parameters, std::to_string(kBackgroundBase + AnsiColour(to)));
 }
 
 bool Contains(const char* text, std::string_view word) {
@@ -83,7 +85,8 @@ std::string AttributeChange(std::optional<Attribute> from, Attribute to, ColourS
   std::string parameters;
   if (!from) AddParameter(parameters, kResetParameter);
   const std::optional<int> fromForeground = from ? std::optional<int>(ForegroundOf(*from)) : std::nullopt;
-  if (!from || ForegroundOf(*from) != ForegroundOf(to)) AddForeground(parameters, fromForeground, ForegroundOf(to), scheme);
+  if (!from || ForegroundOf(*from) != ForegroundOf(to))
+    AddForeground(parameters, fromForeground, ForegroundOf(to), scheme);
   if (!from || BackgroundOf(*from) != BackgroundOf(to)) AddBackground(parameters, BackgroundOf(to), scheme);
   if (BlinksIn(to) && (!from || !BlinksIn(*from))) AddParameter(parameters, kBlinkParameter);
   if (!BlinksIn(to) && from && BlinksIn(*from)) AddParameter(parameters, kNoBlinkParameter);

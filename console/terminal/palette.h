@@ -10,11 +10,13 @@
 
 namespace console::terminal {
 
+// clang-format off
 enum class ColourScheme {
   Standard16,  // the terminal's 16 colours, bright foregrounds as SGR 90-97
   Linux16,     // the Linux console: bright foregrounds as bold, since its 90-97 set bold for good
   TrueColour,  // the exact VGA palette as 24-bit colour
 };
+// clang-format on
 
 // From TERM and COLORTERM (either may be null).
 ColourScheme ChooseColourScheme(const char* term, const char* colorterm);

@@ -1,13 +1,13 @@
 #include "signals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace console::terminal {
 
@@ -123,7 +123,8 @@ std::vector<SignalEvent> SignalRecorder::TakeEvents() {
   std::array<char, kReadChunk> bytes{};
   ssize_t count = 0;
   while ((count = read(handlerState.pipeRead, bytes.data(), bytes.size())) > 0)
-    for (ssize_t at = 0; at < count; ++at) events.push_back(static_cast<SignalEvent>(bytes[static_cast<std::size_t>(at)]));
+    for (ssize_t at = 0; at < count; ++at)
+      events.push_back(static_cast<SignalEvent>(bytes[static_cast<std::size_t>(at)]));
   return events;
 }
 

@@ -4,21 +4,23 @@
 // bytes and the termios found, then take their default action.
 #pragma once
 
+#include <signal.h>
+#include <termios.h>
+
 #include <atomic>
 #include <string_view>
 #include <vector>
 
-#include <signal.h>
-#include <termios.h>
-
 namespace console::terminal {
 
+// clang-format off
 enum class SignalEvent : char {
   Break = 'b',     // SIGINT, SIGTERM, SIGHUP, SIGQUIT
   Resize = 'w',    // SIGWINCH
   Stop = 't',      // SIGTSTP
   Continue = 'c',  // SIGCONT
 };
+// clang-format on
 
 // Only one may be installed at a time: the handlers reach it through static state.
 class SignalRecorder {

@@ -13,7 +13,8 @@ namespace {
 std::string SizeText(int columns, int rows) { return std::to_string(columns) + " x " + std::to_string(rows); }
 
 std::string MoveTo(int col, int row) {
-  return std::string(sequences::kControlSequenceIntroducer) + std::to_string(row) + ';' + std::to_string(col) + sequences::kCursorPositionFinal;
+  return std::string(sequences::kControlSequenceIntroducer) + std::to_string(row) + ';' + std::to_string(col) +
+         sequences::kCursorPositionFinal;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "speaker.h"
 
-#include <cmath>
-
 #include <sys/ioctl.h>
+
+#include <cmath>
 #ifdef __linux__
 #include <linux/kd.h>
 #endif

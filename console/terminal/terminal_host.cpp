@@ -1,5 +1,9 @@
 #include "terminal_host.h"
 
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -8,10 +12,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
-
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "control_sequences.h"
 #include "cursor_shape.h"
@@ -176,8 +176,10 @@ std::string TerminalHost::CursorControlFor(std::uint16_t shape) const {
   if (shape == kStartShape) return DefaultCursor();
   const bool underline = CursorStartLine(shape) >= kFirstUnderlineStartLine;
   std::string control;
-  if (linuxConsole_) control = underline ? sequences::kLinuxUnderlineCursor : sequences::kLinuxBlockCursor;
-  else control = underline ? sequences::kUnderlineCursorShape : sequences::kBlockCursorShape;
+  if (linuxConsole_)
+    control = underline ? sequences::kLinuxUnderlineCursor : sequences::kLinuxBlockCursor;
+  else
+    control = underline ? sequences::kUnderlineCursorShape : sequences::kBlockCursorShape;
   return control + std::string(sequences::kShowCursor);
 }
 
@@ -251,12 +253,8 @@ void TerminalHost::TakeDecodedInput() {
 
 void TerminalHost::HandleInput(const InputEvent& event) {
   switch (event.kind) {
-    case InputKind::Key:
-      keys_.push_back(event.key);
-      return;
-    case InputKind::BreakRequest:
-      RequestBreak();
-      return;
+    case InputKind::Key: keys_.push_back(event.key); return;
+    case InputKind::BreakRequest: RequestBreak(); return;
     case InputKind::KittyFlags:
       // Only a reply ahead of the attributes reply answers our own query.
       if (awaitingAttributes_ && !kittyPushed_) {
@@ -265,9 +263,7 @@ void TerminalHost::HandleInput(const InputEvent& event) {
         ArmEmergencyRestore();
       }
       return;
-    case InputKind::DeviceAttributes:
-      awaitingAttributes_ = false;
-      return;
+    case InputKind::DeviceAttributes: awaitingAttributes_ = false; return;
   }
 }
 
@@ -284,16 +280,14 @@ void TerminalHost::HandleSignals() {
       case SignalEvent::Break:
         RequestBreak();  // the handler has stored the flag already; storing again is harmless
         break;
-      case SignalEvent::Resize:
-        resized = true;
-        break;
-      case SignalEvent::Stop:
-        Suspend();
-        break;
+      case SignalEvent::Resize: resized = true; break;
+      case SignalEvent::Stop: Suspend(); break;
       case SignalEvent::Continue:
         // Our own stop has already taken the terminal back; its continue is no news.
-        if (continueExpected_) continueExpected_ = false;
-        else Resume();
+        if (continueExpected_)
+          continueExpected_ = false;
+        else
+          Resume();
         break;
     }
   }

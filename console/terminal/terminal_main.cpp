@@ -1,11 +1,11 @@
 #include "terminal_main.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <fcntl.h>
 
 #include "terminal_host.h"
 
@@ -27,10 +27,12 @@ int RunOnTerminal(const char* programName, Program program) {
     return 1;
   }
   TerminalHost host(tty, std::getenv("TERM"), std::getenv("COLORTERM"));
+  // clang-format off
   if (const int error = host.Start()) {
     std::fprintf(stderr, "%s: cannot set up the terminal %s: %s\n", programName, kTerminalPath, std::strerror(error));
     return 1;
   }
+  // clang-format on
   program(host);
   host.Release();
   return 0;

@@ -2,11 +2,11 @@
 // modes switched on, each with the bytes that switch it off again.
 #pragma once
 
+#include <termios.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <termios.h>
 
 namespace console::terminal {
 

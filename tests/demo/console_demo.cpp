@@ -49,7 +49,8 @@ console::ScreenImage TestPicture() {
   }
   for (int fg = 0; fg < kColourCount; ++fg) {
     const auto letter = static_cast<std::uint8_t>('A' + fg);
-    for (int bg = 0; bg < kBackgroundCount; ++bg) console::PutCell(image, fg + 1, bg + 1, {letter, MakeAttribute(fg, bg)});
+    for (int bg = 0; bg < kBackgroundCount; ++bg)
+      console::PutCell(image, fg + 1, bg + 1, {letter, MakeAttribute(fg, bg)});
     console::PutCell(image, fg + 1, kBlinkRow, {'*', MakeAttribute(fg, 1, true)});
   }
   for (int code = 1; code < ' '; ++code) {
@@ -58,7 +59,8 @@ console::ScreenImage TestPicture() {
   console::PutCell(image, ' ', kControlGlyphRow, {kDelete, kGlyphAttribute});
   console::PutCell(image, kBulletColumn, kControlGlyphRow, {kBullet, kGlyphAttribute});
   for (int code = kFirstHighGlyph; code <= kLastHighGlyph; ++code) {
-    console::PutCell(image, code - kFirstHighGlyph + 1, kHighGlyphRow, {static_cast<std::uint8_t>(code), kGlyphAttribute});
+    console::PutCell(image, code - kFirstHighGlyph + 1, kHighGlyphRow,
+                     {static_cast<std::uint8_t>(code), kGlyphAttribute});
   }
   return image;
 }
@@ -113,16 +115,10 @@ class Demo {
 
   void Act(std::uint8_t code) {
     switch (code) {
-      case 'q':
-        console_.EndProgram(0);
-      case 'e':
-        EndLikeRuntimeError();
-      case 's':
-        std::raise(SIGSEGV);
-        break;
-      case 'b':
-        console_.WriteChar(7);
-        break;
+      case 'q': console_.EndProgram(0);
+      case 'e': EndLikeRuntimeError();
+      case 's': std::raise(SIGSEGV); break;
+      case 'b': console_.WriteChar(7); break;
       case 't':
         console_.Tone(kBeepHz);
         console_.Delay(kBeepMs);
@@ -132,8 +128,7 @@ class Demo {
         shown_ = 1 - shown_;
         Show(pictures_[shown_]);
         break;
-      default:
-        break;
+      default: break;
     }
     Log(code);
   }

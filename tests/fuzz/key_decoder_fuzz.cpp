@@ -14,8 +14,8 @@ namespace {
 
 using console::terminal::InputEvent;
 using console::terminal::InputKind;
-using console::terminal::KeyDecoder;
 using console::terminal::kEscapeDeadline;
+using console::terminal::KeyDecoder;
 using console::terminal::Milliseconds;
 
 constexpr unsigned kChunkLengthMask = 0x0F;

@@ -73,9 +73,7 @@ void ModeTracker::Step(char byte) {
       if (byte == kBellCharacter) state_ = State::Ground;
       if (byte == kEscape) state_ = State::StringEscape;
       return;
-    case State::StringEscape:
-      state_ = byte == kStringTerminatorFinal ? State::Ground : State::String;
-      return;
+    case State::StringEscape: state_ = byte == kStringTerminatorFinal ? State::Ground : State::String; return;
   }
 }
 
@@ -115,8 +113,7 @@ std::optional<ModeAction> ModeTracker::LastAction(int mode) const {
 bool ModeTracker::EverSet(int mode) const { return everSet_.contains(mode); }
 
 bool ModeTracker::AlternateScreenEverRequested() const {
-  return EverSet(kAlternateScreenMode) || EverSet(kAlternateScreenClearMode) ||
-         EverSet(kAlternateScreenSaveCursorMode);
+  return EverSet(kAlternateScreenMode) || EverSet(kAlternateScreenClearMode) || EverSet(kAlternateScreenSaveCursorMode);
 }
 
 }  // namespace rig

@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kDefaultTerm = "xterm-256color";
 // Variables by which a program could tell which real terminal the test runs in.
+// clang-format off
 constexpr const char* kTerminalIdentityVariables[] = {
     "COLORTERM", "TMUX", "STY", "KITTY_WINDOW_ID", "VTE_VERSION", "TERM_PROGRAM", "WT_SESSION"};
 constexpr int kStartTimeoutMs = 10000;
@@ -35,12 +36,15 @@ struct Record {
   int value;
   rusage usage;
 };
+// clang-format on
 
+// clang-format off
 void WriteRecord(int fd, RecordKind kind, int value, const rusage& usage = {}) {
   const Record record{kind, value, usage};
   // One write below PIPE_BUF arrives whole; nothing can be done about a failure here.
   [[maybe_unused]] const ssize_t written = write(fd, &record, sizeof record);
 }
+// clang-format on
 
 void ThrowErrno(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 

@@ -97,10 +97,8 @@ Colour RgbColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
 
 std::string Describe(const Colour& colour) {
   switch (colour.kind) {
-    case Colour::Kind::Default:
-      return "default";
-    case Colour::Kind::Palette:
-      return "palette " + std::to_string(colour.index);
+    case Colour::Kind::Default: return "default";
+    case Colour::Kind::Palette: return "palette " + std::to_string(colour.index);
     case Colour::Kind::Rgb: {
       std::array<char, 8> hex{};
       std::snprintf(hex.data(), hex.size(), "#%02X%02X%02X", colour.red, colour.green, colour.blue);
@@ -110,8 +108,7 @@ std::string Describe(const Colour& colour) {
   return "?";
 }
 
-TerminalRig::TerminalRig(LaunchOptions options)
-    : process_(options), size_(options.size), lastOutput_(Clock::now()) {
+TerminalRig::TerminalRig(LaunchOptions options) : process_(options), size_(options.size), lastOutput_(Clock::now()) {
   settingsAtStart_ = process_.InitialSettings();
   fcntl(process_.Master(), F_SETFL, fcntl(process_.Master(), F_GETFL) | O_NONBLOCK);
   vterm_ = vterm_new(size_.rows, size_.columns);
@@ -204,9 +201,7 @@ void TerminalRig::ReadEvents() {
       ending_ = event;
       stopped_ = false;
       return;
-    case ProcessEvent::Kind::Stopped:
-      stopped_ = true;
-      return;
+    case ProcessEvent::Kind::Stopped: stopped_ = true; return;
     case ProcessEvent::Kind::Continued:
       stopped_ = false;
       continued_ = true;
@@ -269,7 +264,7 @@ bool TerminalRig::WaitForContinue(Duration timeout) {
 ScreenCell TerminalRig::Cell(int col, int row) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
-  return ScreenCell{GlyphOf(cell),       ColourOf(cell.fg),      ColourOf(cell.bg),
+  return ScreenCell{GlyphOf(cell),         ColourOf(cell.fg),    ColourOf(cell.bg),
                     cell.attrs.blink != 0, cell.attrs.bold != 0, cell.attrs.reverse != 0};
 }
 

@@ -32,7 +32,7 @@ constexpr Duration kDefaultQuiet{100};
 struct Colour {
   enum class Kind { Default, Palette, Rgb };
   Kind kind = Kind::Default;
-  int index = 0;  // Palette
+  int index = 0;                              // Palette
   std::uint8_t red = 0, green = 0, blue = 0;  // Rgb
   friend bool operator==(const Colour&, const Colour&) = default;
 };
@@ -88,10 +88,10 @@ class TerminalRig {
 
   // --- The terminal as libvterm shows it ---------------------------------------------
   TerminalSize Size() const { return size_; }
-  ScreenCell Cell(int col, int row) const;  // 1-based
-  std::string RowText(int row) const;  // UTF-8, trailing blanks removed
+  ScreenCell Cell(int col, int row) const;                  // 1-based
+  std::string RowText(int row) const;                       // UTF-8, trailing blanks removed
   std::string Text(int row, int fromCol, int toCol) const;  // the same for part of a row
-  std::string ScreenText() const;      // every row, for failure messages
+  std::string ScreenText() const;                           // every row, for failure messages
   CursorState Cursor() const;
   bool PenIsDefault() const;  // the colours and renditions new text would get
   int BellCount() const { return bells_; }

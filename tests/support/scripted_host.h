@@ -38,17 +38,17 @@ class ScriptedHost : public console::ConsoleHost {
   std::uint16_t startShape = 0x0607;
 
   // --- The key script ---
-  void Type(std::string_view text);                 // ordinary keys, one per byte
-  void TypeCode(std::uint8_t code);                 // one ordinary key by its code
-  void TypeExtended(std::uint8_t scan);             // 0, then scan
-  void TypeBreak();                                 // a break request at this point of the script
+  void Type(std::string_view text);      // ordinary keys, one per byte
+  void TypeCode(std::uint8_t code);      // one ordinary key by its code
+  void TypeExtended(std::uint8_t scan);  // 0, then scan
+  void TypeBreak();                      // a break request at this point of the script
   void BreakDuringNextSleep() { breakDuringSleep_ = true; }
   std::size_t KeysLeft() const { return script_.size(); }
 
   // --- File failures to inject (write numbers count every write, from 1) ---
   console::HostError createError = 0;
   std::map<int, console::HostError> writeErrors;
-  std::map<int, std::size_t> shortWrites;           // write number -> bytes accepted
+  std::map<int, std::size_t> shortWrites;  // write number -> bytes accepted
   console::HostError commitError = 0;
 
   // --- What came out ---
@@ -57,7 +57,7 @@ class ScriptedHost : public console::ConsoleHost {
   console::CursorPosition presentedCursor{};
   std::uint16_t cursorShape = 0x0607;
   std::string standardOutput;
-  std::map<std::string, std::vector<std::uint8_t>> files;   // committed files by name
+  std::map<std::string, std::vector<std::uint8_t>> files;  // committed files by name
   std::vector<std::string> discardedFiles;
   int writesMade = 0;
   bool released = false;

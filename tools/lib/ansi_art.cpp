@@ -66,7 +66,8 @@ enum SgrCode {
 }
 
 bool HoldsAt(const std::vector<std::uint8_t>& bytes, std::size_t at, std::string_view text) {
-  return at + text.size() <= bytes.size() && std::equal(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  return at + text.size() <= bytes.size() &&
+         std::equal(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 int LittleEndian16(const std::vector<std::uint8_t>& bytes, std::size_t at) { return bytes[at] | (bytes[at + 1] << 8); }
@@ -114,8 +115,8 @@ class SauceReader {
     if (layout.width == 0) layout.width = defaultWidth;
     if (layout.width > kMaxArtWidth)
       Fail(name_, record + kSauceWidthAt,
-           "the picture is " + std::to_string(layout.width) + " columns wide; at most " +
-               std::to_string(kMaxArtWidth) + " are allowed");
+           "the picture is " + std::to_string(layout.width) + " columns wide; at most " + std::to_string(kMaxArtWidth) +
+               " are allowed");
     if (layout.lines > kMaxArtHeight)
       Fail(name_, record + kSauceLinesAt,
            "the picture has " + std::to_string(layout.lines) + " lines; at most " + std::to_string(kMaxArtHeight) +
@@ -141,7 +142,9 @@ class SauceReader {
 class ArtPainter {
  public:
   ArtPainter(const std::vector<std::uint8_t>& bytes, const std::string& name, ArtLayout layout)
-      : bytes_(bytes), name_(name), layout_(layout),
+      : bytes_(bytes),
+        name_(name),
+        layout_(layout),
         cells_(static_cast<std::size_t>(layout.width * kMaxArtHeight), kUnwrittenCell) {}
 
   ArtPicture Paint() {
@@ -172,8 +175,9 @@ class ArtPainter {
     const int rowLimit = layout_.lines != 0 ? layout_.lines : kMaxArtHeight;
     if (row_ >= rowLimit)
       Fail(name_, at,
-           layout_.lines != 0 ? "a character below the " + std::to_string(layout_.lines) + " lines the SAUCE record gives"
-                              : "the picture is taller than " + std::to_string(kMaxArtHeight) + " rows");
+           layout_.lines != 0
+               ? "a character below the " + std::to_string(layout_.lines) + " lines the SAUCE record gives"
+               : "the picture is taller than " + std::to_string(kMaxArtHeight) + " rows");
     cells_[static_cast<std::size_t>(row_ * layout_.width + col_)] = console::Cell{character, Attribute()};
     rowsWritten_ = std::max(rowsWritten_, row_ + 1);
     if (++col_ == layout_.width) {
@@ -220,25 +224,16 @@ class ArtPainter {
       case 'm':
         for (int code : parameters) ApplySgr(code, start);
         return;
-      case 'A':
-        row_ = std::max(row_ - count, 0);
-        return;
-      case 'B':
-        row_ = std::min(row_ + count, kMaxArtHeight);
-        return;
-      case 'C':
-        col_ = std::min(col_ + count, layout_.width - 1);
-        return;
-      case 'D':
-        col_ = std::max(col_ - count, 0);
-        return;
+      case 'A': row_ = std::max(row_ - count, 0); return;
+      case 'B': row_ = std::min(row_ + count, kMaxArtHeight); return;
+      case 'C': col_ = std::min(col_ + count, layout_.width - 1); return;
+      case 'D': col_ = std::max(col_ - count, 0); return;
       case 'H':
       case 'f':
         row_ = std::min(count, kMaxArtHeight) - 1;
         col_ = std::min(parameters.size() > 1 ? std::max(parameters[1], 1) : 1, layout_.width) - 1;
         return;
-      default:
-        Fail(name_, start, std::string("unknown escape sequence ending in ") + static_cast<char>(final));
+      default: Fail(name_, start, std::string("unknown escape sequence ending in ") + static_cast<char>(final));
     }
   }
 

@@ -131,9 +131,11 @@ class CrunchSearch {
     const int cost = node.cost;
     const Step from{position, attribute, state, 0};
     if (state == kAtNextRowStart) Relax(position, attribute, kAligned, cost + 1, from);
+    // clang-format off
     if (state == kAligned && cleanFrom_[static_cast<std::size_t>(position)] == position) {
       Relax(RowEnd(position), attribute, kAligned, cost + 1, from);
     }
+    // clang-format on
     for (const int length : UsefulRunLengths(position)) ExpandRun(from, cost, length);
   }
 
@@ -155,8 +157,8 @@ class CrunchSearch {
     RowState state = kAhead;
     if (from.fromState == kAligned && end < RowEnd(from.fromPosition)) state = kAligned;
     if (from.fromState == kAligned && end == RowEnd(from.fromPosition)) state = kAtNextRowStart;
-    const int total = cost + AttributeChangeCost(attributes_[static_cast<std::size_t>(from.fromAttribute)],
-                                                 cell.attribute) +
+    const int total = cost +
+                      AttributeChangeCost(attributes_[static_cast<std::size_t>(from.fromAttribute)], cell.attribute) +
                       RunCost(cell.character, length);
     Relax(end, attribute, state, total, Step{from.fromPosition, from.fromAttribute, from.fromState, length});
   }
