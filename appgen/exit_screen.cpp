@@ -1,4 +1,4 @@
-#include "exit_screen.h"
+#include "pictures/exit_screen.h"
 
 #include <tuple>
 #include <type_traits>

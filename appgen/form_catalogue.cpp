@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "ansi_form.h"
-#include "coder_form.h"
-#include "courier_form.h"
-#include "dist_form.h"
-#include "mod_form.h"
-#include "rip_form.h"
-#include "vga_form.h"
+#include "pictures/ansi_form.h"
+#include "pictures/coder_form.h"
+#include "pictures/courier_form.h"
+#include "pictures/dist_form.h"
+#include "pictures/mod_form.h"
+#include "pictures/rip_form.h"
+#include "pictures/vga_form.h"
 
 namespace appgen {
 namespace {

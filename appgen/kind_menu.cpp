@@ -1,4 +1,4 @@
-#include "kind_menu.h"
+#include "pictures/kind_menu.h"
 
 #include <array>
 #include <string_view>

@@ -126,7 +126,7 @@ constexpr unsigned kVgaRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA00
 constexpr const char32_t* kControlGlyphs = U"☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂";
 constexpr const char32_t* kHighGlyphs = U"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀";
 
-std::string DemoBinary() { return std::string(DEMO_BINARY_DIR) + "/console_demo"; }
+std::string DemoBinary() { return CONSOLE_DEMO_BINARY; }
 
 rig::LaunchOptions Demo(rig::TerminalSize size = {}, rig::EnvironmentChanges environment = {}) {
   return rig::LaunchOptions{{DemoBinary()}, size, std::move(environment), {}};

@@ -11,8 +11,8 @@
 #include "ansi_art.h"
 #include "cursor_shape.h"
 #include "key_codes.h"
+#include "pictures/wide_picture.h"
 #include "scripted_host.h"
-#include "wide_picture.h"
 
 namespace {
 

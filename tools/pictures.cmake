@@ -1,12 +1,16 @@
 # add_picture_data(<target> <mode> <input.ans> <namespace> <symbol>)
 #
 # Converts an ANSI art file at build time with picture_data (modes raw, crunched and
-# wide) into <name>.h and <name>.cpp in the build tree, <name> being the input's base
-# name, and compiles them into <target>. Sources include "<name>.h".
+# wide) into pictures/<name>.h and pictures/<name>.cpp in the build tree, <name> being
+# the input's base name, and compiles them into <target>. Sources include
+# "pictures/<name>.h": the folder says the header is generated, not kept in the tree.
 include_guard(GLOBAL)
 
 function(add_picture_data target mode input name_space symbol)
   get_filename_component(input_path ${input} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT EXISTS ${input_path})
+    message(FATAL_ERROR "add_picture_data: no picture source ${input_path}")
+  endif()
   get_filename_component(stem_name ${input_path} NAME_WE)
   set(output_dir ${CMAKE_CURRENT_BINARY_DIR}/pictures)
   set(stem ${output_dir}/${stem_name})
@@ -18,5 +22,5 @@ function(add_picture_data target mode input name_space symbol)
     COMMENT "Converting ${stem_name} (${mode})"
     VERBATIM)
   target_sources(${target} PRIVATE ${stem}.cpp ${stem}.h)
-  target_include_directories(${target} PUBLIC ${output_dir})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

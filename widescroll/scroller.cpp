@@ -1,7 +1,7 @@
 #include "scroller.h"
 
 #include "key_codes.h"
-#include "wide_picture.h"
+#include "pictures/wide_picture.h"
 
 namespace widescroll {
 
