@@ -1,6 +1,7 @@
 #include <array>
 #include <string>
 
+#include "form_catalogue.h"
 #include "generator.h"
 #include "text_file.h"
 
@@ -8,8 +9,6 @@ namespace appgen {
 
 namespace {
 
-constexpr std::int16_t kAbbreviationCol = 26;
-constexpr std::int16_t kAbbreviationRow = 5;
 constexpr std::uint8_t kCapturedColumns = 79;
 constexpr std::uint8_t kLineEndCharacter = 13;
 constexpr std::uint16_t kApplicationBufferSize = 2025;  // the 25 captured lines with their CR LF

@@ -36,8 +36,14 @@ constexpr std::array<FieldSpec, Head + Middle + Tail> Join(const std::array<Fiel
 
 // The left block's first eight fields; only the row after "Past Affiliations" differs.
 constexpr std::array<FieldSpec, 8> CommonHead(std::int16_t rowAfterPastAffiliations) {
-  return {Text(11, 21, 1, 5), Capitals(26, 2, 15, 6), Text(15, 14, 14, 7), Text(14, 14, 12, 8),
-          Phone(12, 11, 9),   Phone(11, 21, 10),      Text(10, 2, 18, 11), Text(22, 17, 1, rowAfterPastAffiliations)};
+  return {Text(kFirstFieldCol, 21, 1, kAbbreviationRow),
+          Capitals(kAbbreviationCol, 2, 15, 6),
+          Text(15, 14, 14, 7),
+          Text(14, 14, kVoiceCol, kVoiceRow),
+          Phone(kVoiceCol, 11, 9),
+          Phone(11, 21, 10),
+          Text(10, 2, 18, 11),
+          Text(22, 17, 1, rowAfterPastAffiliations)};
 }
 
 // The right block: member references, board references with their area codes, comments.
@@ -76,6 +82,7 @@ constexpr std::array<FieldSpec, 7> kCourierMiddle = {Text(21, 4, 23, 15), Text(2
 constexpr std::array<FieldSpec, 10> kDistMiddle = {
     Text(15, 24, 23, 14), Text(17, 11, 33, 15), Phone(17, 26, 16),  Text(21, 13, 1, 17), Text(20, 3, 1, 18),
     Text(23, 15, 1, 19),  Text(9, 19, 1, 20),   Text(18, 8, 1, 21), Text(13, 24, 1, 22), Text(26, 18, 1, 5)};
+// clang-format on
 
 constexpr auto kAnsiFields = Join(CommonHead(kUsualRowAfterHead), ArtistMiddle(1), kCommonTail);
 constexpr auto kArtistFields = Join(CommonHead(kUsualRowAfterHead), ArtistMiddle(0), kCommonTail);
@@ -83,17 +90,31 @@ constexpr auto kCoderFields = Join(CommonHead(kUsualRowAfterHead), kCoderMiddle,
 constexpr auto kCourierFields = Join(CommonHead(kCourierRowAfterHead), kCourierMiddle, kCommonTail);
 constexpr auto kDistFields = Join(CommonHead(kUsualRowAfterHead), kDistMiddle, kCommonTail);
 
+constexpr FormDefinition Form(ApplicationKind kind, const console::CrunchedImage& picture,
+                              std::string_view baseFileName, bool writesVoiceSeparators,
+                              std::span<const FieldSpec> fieldSequence) {
+  return {kind, MenuRowOf(kind), picture, baseFileName, writesVoiceSeparators, fieldSequence};
+}
+
+constexpr std::array<FormDefinition, kKindCount> kForms = {{
+    Form(ApplicationKind::ANSi, form_pictures::AnsiForm, "ANSi.APP", false, kAnsiFields),
+    Form(ApplicationKind::VGA, form_pictures::VgaForm, "VGA.APP", false, kArtistFields),
+    Form(ApplicationKind::RiP, form_pictures::RipForm, "RiP.APP", true, kArtistFields),
+    Form(ApplicationKind::CoDER, form_pictures::CoderForm, "CoDER.app", true, kCoderFields),
+    Form(ApplicationKind::MoD, form_pictures::ModForm, "MoD.APP", true, kArtistFields),
+    Form(ApplicationKind::Courier, form_pictures::CourierForm, "CoUR.APP", true, kCourierFields),
+    Form(ApplicationKind::DiST, form_pictures::DistForm, "DiST.APP", true, kDistFields),
+}};
+
+constexpr bool EachFormAtItsKind() {
+  for (std::size_t at = 0; at < kForms.size(); ++at)
+    if (kForms[at].kind != static_cast<ApplicationKind>(at)) return false;
+  return true;
+}
+static_assert(EachFormAtItsKind(), "the catalogue is indexed by ApplicationKind");
+
 }  // namespace
 
-constinit const std::array<FormDefinition, kKindCount> FormCatalogue = {{
-    {ApplicationKind::ANSi, 18, form_pictures::AnsiForm, "ANSi.APP", false, kAnsiFields},
-    {ApplicationKind::VGA, 19, form_pictures::VgaForm, "VGA.APP", false, kArtistFields},
-    {ApplicationKind::RiP, 20, form_pictures::RipForm, "RiP.APP", true, kArtistFields},
-    {ApplicationKind::CoDER, 21, form_pictures::CoderForm, "CoDER.app", true, kCoderFields},
-    {ApplicationKind::MoD, 22, form_pictures::ModForm, "MoD.APP", true, kArtistFields},
-    {ApplicationKind::Courier, 23, form_pictures::CourierForm, "CoUR.APP", true, kCourierFields},
-    {ApplicationKind::DiST, 24, form_pictures::DistForm, "DiST.APP", true, kDistFields},
-}};
-// clang-format on
+constinit const std::array<FormDefinition, kKindCount> FormCatalogue = kForms;
 
 }  // namespace appgen

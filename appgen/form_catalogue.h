@@ -35,20 +35,27 @@ using FieldSpec = std::variant<TextFieldSpec, PhoneFieldSpec>;
 
 struct FormDefinition {
   ApplicationKind kind;
-  std::int16_t menuRow;
+  std::int16_t menuRow;  // MenuRowOf(kind)
   const console::CrunchedImage& picture;
   std::string_view baseFileName;
   bool writesVoiceSeparators;
   std::span<const FieldSpec> fieldSequence;
 };
 
-// Where every walk over a form's fields starts.
+// Where every walk over a form's fields starts: the "Handle" field.
 constexpr std::uint8_t kFirstFieldCol = 11;
 constexpr std::uint8_t kFirstFieldRow = 4;
 
-// The "Voice #" separators that RunForm writes over pictures that leave them out.
-constexpr std::uint8_t kVoiceSeparatorsCol = 15;
-constexpr std::uint8_t kVoiceSeparatorsRow = 8;
+// The "2-Letter Abbreviation" field, the same in every form: saving names the file after its two cells.
+constexpr std::int16_t kAbbreviationCol = 26;
+constexpr std::int16_t kAbbreviationRow = 5;
+
+// The "Voice #" field, the same in every form, and the separators that RunForm writes
+// over the pictures that leave them out.
+constexpr std::int16_t kVoiceCol = 12;
+constexpr std::int16_t kVoiceRow = 8;
+constexpr std::uint8_t kVoiceSeparatorsCol = kVoiceCol + kFirstSeparatorOffset;
+constexpr std::uint8_t kVoiceSeparatorsRow = kVoiceRow;
 constexpr std::string_view kVoiceSeparators = "\x2E\xF9\xF9\xF9\x2E";  // ".∙∙∙."
 
 // Indexed by ApplicationKind.

@@ -13,6 +13,14 @@ namespace appgen {
 enum class ApplicationKind : std::uint8_t { ANSi, VGA, RiP, CoDER, MoD, Courier, DiST };
 constexpr int kKindCount = 7;
 
+// The kind menu lists the kinds in their order, one a row.
+constexpr std::int16_t kFirstMenuRow = 18;
+constexpr std::int16_t kLastMenuRow = kFirstMenuRow + kKindCount - 1;
+constexpr std::int16_t MenuRowOf(ApplicationKind kind) {
+  return static_cast<std::int16_t>(kFirstMenuRow + static_cast<int>(kind));
+}
+constexpr ApplicationKind KindOfMenuRow(std::int16_t row) { return static_cast<ApplicationKind>(row - kFirstMenuRow); }
+
 constexpr std::uint8_t PlaceholderChar = 249;
 constexpr std::size_t kFileNameLength = 12;
 

@@ -11,8 +11,6 @@ namespace appgen {
 
 namespace {
 
-constexpr std::int16_t kFirstMenuRow = 18;
-constexpr std::int16_t kLastMenuRow = 24;
 constexpr std::uint8_t kLabelColumn = 26;
 constexpr std::string_view kBlankLabel = "            ";
 
@@ -21,7 +19,7 @@ constexpr std::uint8_t kHighlightBackground = console::kGreen;
 constexpr std::uint8_t kPlainForeground = console::kLightGrey;
 constexpr std::uint8_t kPlainBackground = console::kBlack;
 
-// The labels of menu rows 18 to 24, in the order of the kinds they open.
+// The labels of the menu rows, by the kind each opens.
 // clang-format off
 constexpr std::array<std::string_view, kKindCount> kMenuLabels = {
     "    ANSi.APP", "     VGA.APP", "     RiP.APP", "   CoDER.APP", "     MoD.APP", " CoURiER.APP", "    DiST.APP",
@@ -29,8 +27,6 @@ constexpr std::array<std::string_view, kKindCount> kMenuLabels = {
 // clang-format on
 
 bool IsMenuRow(std::int16_t row) { return row >= kFirstMenuRow && row <= kLastMenuRow; }
-
-ApplicationKind KindOfRow(std::int16_t row) { return static_cast<ApplicationKind>(row - kFirstMenuRow); }
 
 // One row up or down, wrapping round at both ends.
 std::int16_t NextMenuRow(std::int16_t row, bool up) {
@@ -49,7 +45,7 @@ void Generator::RunKindMenu() {
     LastKey = Screen.ReadKey();
     if (LastKey == console::kKeyEnter) {
       Cursor.SetCursorMode(console::kCursorStartShape);
-      RunForm(KindOfRow(MenuRow));
+      RunForm(KindOfMenuRow(MenuRow));
     } else if (LastKey == console::kScanUp || LastKey == console::kScanDown) {
       UnhighlightMenuItem(MenuRow);
       MenuRow = NextMenuRow(MenuRow, LastKey == console::kScanUp);
@@ -61,7 +57,7 @@ void Generator::RunKindMenu() {
 
 void Generator::DrawMenuItem(std::int16_t row) {
   Screen.GotoXY(kLabelColumn, static_cast<std::uint8_t>(row));
-  if (IsMenuRow(row)) Screen.WriteText(kMenuLabels[static_cast<std::size_t>(row - kFirstMenuRow)]);
+  if (IsMenuRow(row)) Screen.WriteText(kMenuLabels[static_cast<std::size_t>(KindOfMenuRow(row))]);
   Screen.SetColors(kPlainForeground, kPlainBackground);
 }
 

@@ -1,5 +1,7 @@
 #include "scripted_host.h"
 
+#include <cerrno>
+
 namespace testing_support {
 
 void ScriptedHost::Type(std::string_view text) {
@@ -88,7 +90,7 @@ console::HostError ScriptedHost::WriteOutputFile(console::HostFileHandle file, s
 
 console::HostError ScriptedHost::CommitOutputFile(console::HostFileHandle file) {
   auto open = openFiles_.find(file);
-  if (open == openFiles_.end()) return 9;  // EBADF
+  if (open == openFiles_.end()) return EBADF;
   OpenFile finished = std::move(open->second);
   openFiles_.erase(open);
   if (commitError != 0) {

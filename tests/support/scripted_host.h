@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console_host.h"
+#include "cursor_shape.h"
 
 namespace testing_support {
 
@@ -35,7 +36,7 @@ class ScriptedHost : public console::ConsoleHost {
   std::uint8_t videoMode = 3;
   console::Attribute startAttribute = 7;
   console::CursorPosition startCursor{1, 1};
-  std::uint16_t startShape = 0x0607;
+  std::uint16_t startShape = console::kColourUnderlineShape;
 
   // --- The key script ---
   void Type(std::string_view text);      // ordinary keys, one per byte
@@ -55,7 +56,7 @@ class ScriptedHost : public console::ConsoleHost {
   std::vector<HostEvent> events;
   console::ScreenImage presentedPage{};
   console::CursorPosition presentedCursor{};
-  std::uint16_t cursorShape = 0x0607;
+  std::uint16_t cursorShape = console::kColourUnderlineShape;
   std::string standardOutput;
   std::map<std::string, std::vector<std::uint8_t>> files;  // committed files by name
   std::vector<std::string> discardedFiles;
