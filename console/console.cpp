@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc_timer.h"
+
 namespace console {
 
 namespace {
@@ -14,7 +16,6 @@ constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kSpace = 32;
 constexpr std::uint16_t kLowestTone = 19;
-constexpr unsigned kTimerClockHz = 1193181;  // the PC timer, divided by a 16-bit count
 constexpr int kBlinkFlagInForeground = 0xF0;
 
 }  // namespace
@@ -113,8 +114,7 @@ std::uint8_t Console::ReadKey() {
 
 void Console::Tone(std::uint16_t hz) {
   if (hz < kLowestTone) return;
-  const unsigned divisor = kTimerClockHz / hz;
-  host_.StartTone(static_cast<double>(kTimerClockHz) / divisor);
+  host_.StartTone(PcTimerToneHz(kPcTimerClockHz / hz));
 }
 
 void Console::Delay(std::uint16_t ms) {
