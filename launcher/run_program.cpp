@@ -1,10 +1,40 @@
 #include "run_program.h"
 
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "command_line.h"
 #include "terminal_main.h"
 
 namespace launcher {
 
-int RunProgram(const ProgramInfo& program, int /*argc*/, char** /*argv*/) {
+namespace {
+
+constexpr std::string_view kVersion = PROGRAM_VERSION;
+
+// Standard output may be a closed pipe or a full disk: that is a failure, not a 0.
+int Print(const ProgramInfo& program, std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "%s: cannot write to standard output\n", program.name);
+  return kCannotStartStatus;
+}
+
+int RefuseArgument(const ProgramInfo& program, std::string_view argument) {
+  std::fprintf(stderr, "%s: unknown argument '%.*s'; try '%s --help'\n", program.name,
+               static_cast<int>(argument.size()), argument.data(), program.name);
+  return kBadArgumentStatus;
+}
+
+}  // namespace
+
+int RunProgram(const ProgramInfo& program, int argc, char** argv) {
+  const std::span<char* const> arguments(argv, static_cast<std::size_t>(argc));
+  const ParsedCommandLine line = ParseCommandLine(arguments.empty() ? arguments : arguments.subspan(1));
+  if (line.unknown) return RefuseArgument(program, *line.unknown);
+  if (line.options.help) return Print(program, program.usage);
+  if (line.options.version) return Print(program, std::string(program.name) + ' ' + std::string(kVersion) + '\n');
   return console::terminal::RunOnTerminal(program.name, program.run);
 }
 

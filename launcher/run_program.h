@@ -8,10 +8,16 @@ namespace launcher {
 struct ProgramInfo {
   const char* name;  // as the user types it, for messages
   console::Program run;
+  const char* usage;  // what --help prints: the program, its keys, its files, its exit statuses
 };
 
-// Runs the program on the host the command line and the environment call for and
-// returns the exit status for a program that did not end the process itself.
+// Exit statuses of the command line itself, beside the program's own.
+constexpr int kBadArgumentStatus = 2;
+constexpr int kCannotStartStatus = 1;
+
+// Answers --help and --version, refuses any other argument, or runs the program on
+// the host the environment calls for; returns the exit status for a program that did
+// not end the process itself.
 int RunProgram(const ProgramInfo& program, int argc, char** argv);
 
 }  // namespace launcher

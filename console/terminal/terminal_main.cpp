@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "terminal_host.h"
 
@@ -14,10 +15,20 @@ namespace console::terminal {
 namespace {
 
 constexpr const char* kTerminalPath = "/dev/tty";
+// What Emacs shell buffers and many CI logs announce: no cursor movement, no colours.
+// With TERM unset the terminal is taken to be one that can.
+constexpr std::string_view kDumbTerminal = "dumb";
 
 }  // namespace
 
 int RunOnTerminal(const char* programName, Program program) {
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && term == kDumbTerminal) {
+    std::fprintf(stderr,
+                 "%s: this terminal (TERM=%s) cannot show a full-screen program; run %s in a terminal emulator\n",
+                 programName, term, programName);
+    return 1;
+  }
   // The controlling terminal, not standard output, which stays free for the
   // run-time error report.
   const int tty = open(kTerminalPath, O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -26,7 +37,7 @@ int RunOnTerminal(const char* programName, Program program) {
                  std::strerror(errno), programName);
     return 1;
   }
-  TerminalHost host(tty, std::getenv("TERM"), std::getenv("COLORTERM"));
+  TerminalHost host(tty, term, std::getenv("COLORTERM"));
   // clang-format off
   if (const int error = host.Start()) {
     std::fprintf(stderr, "%s: cannot set up the terminal %s: %s\n", programName, kTerminalPath, std::strerror(error));
