@@ -146,27 +146,5 @@ TEST(Renderer, BlinkingFirstCellSetsBlinkAfterTheReset) {
   EXPECT_EQ(frame.substr(0, 16), kCsi + "H" + kCsi + "0;97;44;5mA");
 }
 
-struct SchemeCase {
-  const char* term;
-  const char* colorterm;
-  ColourScheme expected;
-};
-
-TEST(ColourScheme, ChosenFromTermAndColorterm) {
-  // clang-format off
-  const std::vector<SchemeCase> cases = {
-      {"xterm-256color", nullptr, ColourScheme::Standard16},
-      {"xterm-256color", "truecolor", ColourScheme::TrueColour},
-      {"xterm-kitty", "24bit", ColourScheme::TrueColour},
-      {"tmux-256color", "", ColourScheme::Standard16},
-      {"linux", nullptr, ColourScheme::Linux16},
-      {nullptr, nullptr, ColourScheme::Standard16},
-  };
-  // clang-format on
-  for (const SchemeCase& scheme : cases)
-    EXPECT_EQ(ChooseColourScheme(scheme.term, scheme.colorterm), scheme.expected)
-        << (scheme.term ? scheme.term : "(no TERM)") << " / " << (scheme.colorterm ? scheme.colorterm : "(none)");
-}
-
 }  // namespace
 }  // namespace console::terminal

@@ -68,17 +68,7 @@ void AddBackground(std::string& parameters, int to, ColourScheme scheme) {
     AddParameter(parameters, std::to_string(kBackgroundBase + AnsiColour(to)));
 }
 
-bool Contains(const char* text, std::string_view word) {
-  return text != nullptr && std::string_view(text).find(word) != std::string_view::npos;
-}
-
 }  // namespace
-
-ColourScheme ChooseColourScheme(const char* term, const char* colorterm) {
-  if (term != nullptr && std::string_view(term) == "linux") return ColourScheme::Linux16;
-  if (Contains(colorterm, "truecolor") || Contains(colorterm, "24bit")) return ColourScheme::TrueColour;
-  return ColourScheme::Standard16;
-}
 
 std::string AttributeChange(std::optional<Attribute> from, Attribute to, ColourScheme scheme) {
   if (from == to) return {};

@@ -75,7 +75,7 @@ std::string PushIntoScrollback(int rows) {
 TerminalHost::TerminalHost(int ttyFd, const char* term, const char* colorterm)
     : tty_(ttyFd),
       linuxConsole_(term != nullptr && std::string_view(term) == "linux"),
-      renderer_(ChooseColourScheme(term, colorterm)),
+      renderer_(DetectProfile(TerminalEnvironment{term, colorterm}, -1).colours),
       speaker_(ttyFd) {
   cursorControl_ = DefaultCursor();
 }
