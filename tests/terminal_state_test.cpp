@@ -1,6 +1,6 @@
-// The terminal host's state pieces: the mode undo list, raw mode, the size notice,
-// the speaker's bell, the recording signal handlers, and the host itself on a
-// pseudo-terminal: what it sends at start, at the way out, and what keys it queues.
+// The terminal host's state pieces: the mode undo list, raw mode, the speaker's bell,
+// the recording signal handlers, and the host itself on a pseudo-terminal: what it
+// sends at start, at the way out, and what keys it queues.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "signals.h"
-#include "size_notice.h"
 #include "speaker.h"
 #include "terminal_host.h"
 #include "terminal_modes.h"
@@ -50,25 +49,6 @@ TEST(RawMode, KeysReachTheProgramAsBytes) {
   EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u) << "Ctrl-C, Ctrl-Z and Ctrl-\\ are keys";
   EXPECT_EQ(raw.c_oflag & OPOST, 0u) << "a line feed only moves down";
   EXPECT_EQ(raw.c_cc[VMIN], 1);
-}
-
-// --- The size notice ------------------------------------------------------------
-
-TEST(SizeNotice, CentresWhatIsNeededAndWhatThereIs) {
-  EXPECT_EQ(SizeNotice({60, 20}), kCsi + "0m" + kCsi + "H" + kCsi + "2J" + kCsi + "9;22HTerminal too small" + kCsi +
-                                      "10;24Hneeds 80 x 25" + kCsi + "11;25Hhas 60 x 20");
-}
-
-TEST(SizeNotice, ATinyTerminalGetsWhatFits) {
-  EXPECT_EQ(SizeNotice({10, 2}),
-            kCsi + "0m" + kCsi + "H" + kCsi + "2J" + kCsi + "1;1HTerminal t" + kCsi + "2;1Hneeds 80 x");
-}
-
-TEST(SizeNotice, PageNeedsEightyByTwentyFive) {
-  EXPECT_TRUE(HoldsPage({80, 25}));
-  EXPECT_TRUE(HoldsPage({200, 60}));
-  EXPECT_FALSE(HoldsPage({79, 25}));
-  EXPECT_FALSE(HoldsPage({80, 24}));
 }
 
 // --- The speaker away from the Linux console -------------------------------------

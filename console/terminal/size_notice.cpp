@@ -1,7 +1,8 @@
 #include "size_notice.h"
 
 #include <algorithm>
-#include <array>
+#include <sstream>
+#include <vector>
 
 #include "control_sequences.h"
 #include "screen.h"
@@ -10,7 +11,43 @@ namespace console::terminal {
 
 namespace {
 
-std::string SizeText(int columns, int rows) { return std::to_string(columns) + " x " + std::to_string(rows); }
+constexpr TerminalSize kPageSize{kColumns, kRows};
+
+std::string SizeText(TerminalSize size) { return std::to_string(size.columns) + " x " + std::to_string(size.rows); }
+
+// What is wrong, then what to do about it: the window made larger, or xterm's resize
+// run in the shell once the program is left (it holds every key but the break key).
+std::vector<std::string> NoticeLines(TerminalSize size) {
+  return {"Terminal too small: " + SizeText(size) + ", needs " + SizeText(kPageSize),
+          "Enlarge the window to at least " + SizeText(kPageSize) + ",",
+          "or leave with Ctrl-\\ and run  resize -s " + std::to_string(kRows) + " " + std::to_string(kColumns),
+          "where xterm's tools are installed."};
+}
+
+// A line wider than the terminal goes on at word breaks; a word wider than it is cut.
+std::vector<std::string> Wrapped(const std::vector<std::string>& lines, int width) {
+  const std::size_t limit = static_cast<std::size_t>(width);
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    if (line.size() <= limit) {
+      out.push_back(line);
+      continue;
+    }
+    std::istringstream words(line);
+    std::string word;
+    std::string current;
+    while (words >> word) {
+      word.resize(std::min(word.size(), limit));
+      if (!current.empty() && current.size() + 1 + word.size() > limit) {
+        out.push_back(current);
+        current.clear();
+      }
+      current += (current.empty() ? "" : " ") + word;
+    }
+    out.push_back(current);
+  }
+  return out;
+}
 
 std::string MoveTo(int col, int row) {
   return std::string(sequences::kControlSequenceIntroducer) + std::to_string(row) + ';' + std::to_string(col) +
@@ -22,10 +59,9 @@ std::string MoveTo(int col, int row) {
 bool HoldsPage(TerminalSize size) { return size.columns >= kColumns && size.rows >= kRows; }
 
 std::string SizeNotice(TerminalSize size) {
-  const std::array<std::string, 3> lines = {"Terminal too small", "needs " + SizeText(kColumns, kRows),
-                                            "has " + SizeText(size.columns, size.rows)};
   const int width = std::max(size.columns, 1);
   const int height = std::max(size.rows, 1);
+  const std::vector<std::string> lines = Wrapped(NoticeLines(size), width);
   std::string out(sequences::kResetColours);
   out += sequences::kCursorHome;
   out += sequences::kEraseScreen;
@@ -33,9 +69,8 @@ std::string SizeNotice(TerminalSize size) {
   for (std::size_t at = 0; at < lines.size(); ++at) {
     const int row = firstRow + static_cast<int>(at);
     if (row > height) break;
-    const std::string text = lines[at].substr(0, static_cast<std::size_t>(width));
-    const int col = std::max(1, (width - static_cast<int>(text.size())) / 2 + 1);
-    out += MoveTo(col, row) + text;
+    const int col = std::max(1, (width - static_cast<int>(lines[at].size())) / 2 + 1);
+    out += MoveTo(col, row) + lines[at];
   }
   return out;
 }

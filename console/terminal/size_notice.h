@@ -13,7 +13,8 @@ struct TerminalSize {
 
 bool HoldsPage(TerminalSize size);
 
-// Clears the terminal and shows, centred, the size needed and the size it has.
+// Clears the terminal and shows, centred, the size it has and the size needed, and
+// how to get there: a larger window, or xterm's resize once the program is left.
 std::string SizeNotice(TerminalSize size);
 
 }  // namespace console::terminal
