@@ -16,26 +16,105 @@ namespace {
 constexpr char kReplacementCharacter = '_';
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, like any new file
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+// Set-id bits are not carried over: a write by anyone but root clears them as well.
+constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
+constexpr uid_t kRoot = 0;
+constexpr auto kOwnerUnchanged = static_cast<uid_t>(-1);
 constexpr int kTemporaryNameAttempts = 100;
 constexpr char kTemporaryPrefix[] = ".";
 constexpr char kTemporarySuffix[] = ".tmp";
+
+// The file found at the target name, unless the name is free or a symbolic link.
+struct EarlierFile {
+  bool found = false;
+  struct stat status {};
+};
 
 // Whether an entry already at the target name may be replaced. A read-only file is
 // refused by its permission bits, so that root is refused too; a file this user could
 // not open for writing is not replaced behind its owner's back; a symbolic link is
 // itself replaced and never followed.
-HostError CheckTarget(const std::string& target) {
+HostError CheckTarget(const std::string& target, EarlierFile& earlier) {
   struct stat status {};
   if (::lstat(target.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
   if (S_ISLNK(status.st_mode)) return 0;
   if (S_ISDIR(status.st_mode)) return EISDIR;
   if ((status.st_mode & kAnyWriteBit) == 0) return EACCES;
   if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) return EACCES;
+  earlier = EarlierFile{true, status};
   return 0;
+}
+
+bool IsRegularFile(const EarlierFile& earlier) { return earlier.found && S_ISREG(earlier.status.st_mode); }
+
+// A sticky directory lets only the file's owner, its own owner or root replace a file.
+bool StickyDirectoryRefusesRename(const struct stat& file) {
+  struct stat directory {};
+  if (::stat(".", &directory) != 0 || (directory.st_mode & S_ISVTX) == 0) return false;
+  const uid_t user = ::geteuid();
+  return user != kRoot && file.st_uid != user && directory.st_uid != user;
+}
+
+// A file with other links is rewritten itself so that every name sees the new contents; so
+// is one that a sticky directory would not let this user replace.
+bool WritesInPlace(const EarlierFile& earlier) {
+  return IsRegularFile(earlier) && (earlier.status.st_nlink > 1 || StickyDirectoryRefusesRename(earlier.status));
+}
+
+bool DirectoryRefused(HostError error) { return error == EACCES || error == EPERM; }
+
+// The new file takes over the earlier one's owner, group and permissions. Only root may give
+// a file away; a member of the earlier file's group may still give it that group.
+HostError KeepIdentity(int fd, const EarlierFile& earlier) {
+  if (!earlier.found) return 0;
+  const struct stat& old = earlier.status;
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    if (errno != EPERM) return errno;
+    if (::fchown(fd, kOwnerUnchanged, old.st_gid) != 0 && errno != EPERM) return errno;
+  }
+  return ::fchmod(fd, old.st_mode & kPermissionBits) == 0 ? 0 : errno;
 }
 
 std::string TemporaryName(const std::string& target, unsigned count) {
   return kTemporaryPrefix + target + "." + std::to_string(::getpid()) + "-" + std::to_string(count) + kTemporarySuffix;
+}
+
+void RemoveTemporary(UnfinishedFilePlace place) {
+  ::unlink(UnfinishedFileName(place));
+  ForgetUnfinishedFile(place);
+}
+
+// A new file under a free temporary name beside the target, with the earlier file's identity.
+HostError OpenTemporary(const std::string& target, const EarlierFile& earlier, unsigned& count, int& fd,
+                        UnfinishedFilePlace& place) {
+  HostError error = EEXIST;
+  for (int attempt = 0; attempt < kTemporaryNameAttempts && error == EEXIST; ++attempt)
+    error = CreateUnfinishedFile(TemporaryName(target, count++), kNewFileMode, fd, place);
+  if (error != 0) return error;
+  error = KeepIdentity(fd, earlier);
+  if (error != 0) {
+    ::close(fd);
+    RemoveTemporary(place);
+  }
+  return error;
+}
+
+// The earlier file itself, emptied for writing; never through a link.
+HostError OpenInPlace(const std::string& target, int& fd) {
+  fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+  return fd < 0 ? errno : 0;
+}
+
+// Opens the file the save writes into: a temporary one, or the earlier file where it has
+// other links or its directory cannot take a temporary file or let it be replaced.
+HostError OpenForSave(const std::string& target, const EarlierFile& earlier, unsigned& count, int& fd,
+                      std::optional<UnfinishedFilePlace>& temporary) {
+  if (WritesInPlace(earlier)) return OpenInPlace(target, fd);
+  UnfinishedFilePlace place = 0;
+  const HostError error = OpenTemporary(target, earlier, count, fd, place);
+  if (error == 0) temporary = place;
+  if (DirectoryRefused(error) && IsRegularFile(earlier)) return OpenInPlace(target, fd);
+  return error;
 }
 
 HostError SyncAndClose(HostFileHandle file) {
@@ -81,19 +160,16 @@ std::string HostFileName(std::string_view cp437Name) {
 
 HostError PosixFileSystem::Create(std::string_view name, HostFileHandle& file) {
   const std::string target = HostFileName(name);
-  if (const HostError refused = CheckTarget(target); refused != 0) return refused;
+  EarlierFile earlier;
+  if (const HostError refused = CheckTarget(target, earlier); refused != 0) return refused;
   LetFileSizeLimitFailWrites();
-  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    std::string temporary = TemporaryName(target, temporaryCount_++);
-    const int opened = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
-    if (opened >= 0) {
-      pending_[opened] = PendingFile{std::move(temporary), target};
-      file = opened;
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
-  }
-  return EEXIST;
+  PendingFile pending{std::nullopt, target};
+  int opened = -1;
+  if (const HostError error = OpenForSave(target, earlier, temporaryCount_, opened, pending.temporary); error != 0)
+    return error;
+  pending_[opened] = std::move(pending);
+  file = opened;
+  return 0;
 }
 
 HostError PosixFileSystem::Write(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) {
@@ -114,20 +190,24 @@ HostError PosixFileSystem::Commit(HostFileHandle file) {
   const PendingFile pending = std::move(found->second);
   pending_.erase(found);
   HostError error = SyncAndClose(file);
-  if (error == 0 && ::rename(pending.temporaryName.c_str(), pending.targetName.c_str()) != 0) error = errno;
+  if (!pending.temporary) return error;
+  const UnfinishedFilePlace place = *pending.temporary;
+  if (error == 0 && ::rename(UnfinishedFileName(place), pending.targetName.c_str()) != 0) error = errno;
   if (error != 0) {
-    ::unlink(pending.temporaryName.c_str());
+    RemoveTemporary(place);
     return error;
   }
+  ForgetUnfinishedFile(place);
   SyncCurrentDirectory();
   return 0;
 }
 
+// A file written in place stays as far as it was written: its earlier contents are gone.
 void PosixFileSystem::Discard(HostFileHandle file) {
   const auto found = pending_.find(file);
   if (found == pending_.end()) return;
   ::close(file);
-  ::unlink(found->second.temporaryName.c_str());
+  if (found->second.temporary) RemoveTemporary(*found->second.temporary);
   pending_.erase(found);
 }
 

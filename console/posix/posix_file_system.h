@@ -1,16 +1,22 @@
 // Output files on the real file system, for every host on a POSIX system. A file is written under
 // a temporary name beside its target and renamed over the target only once it is
-// complete and on disk, so a failed save never costs the earlier file of that name.
+// complete and on disk, so a failed save never costs the earlier file of that name. The new
+// file keeps the earlier one's permissions, and its owner and group where the process may
+// set them. An earlier file with other links, or one whose directory will not let it be
+// replaced, is written in place instead, as a plain save would: every link sees the new
+// contents, but a failure leaves it as far as it was written.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "console_host.h"
+#include "unfinished_files.h"
 
 namespace console::posix {
 
@@ -28,7 +34,7 @@ class PosixFileSystem {
 
  private:
   struct PendingFile {
-    std::string temporaryName;
+    std::optional<UnfinishedFilePlace> temporary;  // none when the target is written in place
     std::string targetName;
   };
 

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "unfinished_files.h"
+
 namespace console::terminal {
 
 namespace {
@@ -49,6 +51,7 @@ void OnContinue(int) { Record(SignalEvent::Continue); }
 // Async-signal-safe only: one write, one tcsetattr, then the default action, which
 // SA_RESETHAND has already put back.
 void OnFatalSignal(int signal) {
+  posix::RemoveUnfinishedFiles();  // unlinks only: a save cut off leaves no temporary file
   if (handlerState.emergencyArmed.exchange(false)) {
     [[maybe_unused]] const ssize_t written =
         write(handlerState.emergencyFd, handlerState.emergencyBytes.data(), handlerState.emergencyLength.load());
