@@ -2,6 +2,7 @@
 // PosixFileSystem, and end to end by saving an application on a host that uses it.
 #include "posix_file_system.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,14 +12,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "generator.h"
 #include "scripted_host.h"
+#include "signals.h"
 
 namespace {
 
@@ -32,8 +37,19 @@ constexpr char kEarlier[] = "the earlier application\r\n";
 constexpr std::uintmax_t kSavedFileSize = 25 * 81 + 62;
 constexpr mode_t kTestUmask = 022;
 constexpr auto kChildTimeLimit = std::chrono::seconds(20);
-constexpr uid_t kNobody = 65534;
 constexpr auto kChildPollInterval = std::chrono::milliseconds(10);
+constexpr char kSecondLink[] = "second link";
+constexpr char kLinkedFile[] = "elsewhere";
+
+struct User {
+  uid_t uid;
+  gid_t gid;
+  std::optional<gid_t> alsoIn;  // a further group the user is a member of
+};
+constexpr User kRoot{0, 0, {}};
+constexpr User kNobody{65534, 65534, {}};
+constexpr User kOtherUser{65533, 65533, {}};
+constexpr User kNobodyInOthersGroup{kNobody.uid, kNobody.gid, kOtherUser.gid};
 
 // The scripted host with its files on the real file system.
 class RealFilesHost : public ScriptedHost {
@@ -57,9 +73,23 @@ struct SaveResult {
   std::string report;
 };
 
+// Ends the process with `signal` once the first bytes of the file are written.
+class DyingHost : public RealFilesHost {
+ public:
+  explicit DyingHost(int signal) : signal_(signal) {}
+  console::HostError WriteOutputFile(console::HostFileHandle file, std::span<const std::uint8_t> bytes,
+                                     std::size_t& written) override {
+    RealFilesHost::WriteOutputFile(file, bytes, written);
+    std::raise(signal_);
+    return 0;
+  }
+
+ private:
+  int signal_;
+};
+
 // Saves a screen of `fill` characters with the given abbreviation into the current directory.
-SaveResult SaveApplication(std::uint8_t fill, std::uint8_t first = 'A', std::uint8_t second = 'B') {
-  RealFilesHost host;
+SaveResult SaveOn(RealFilesHost& host, std::uint8_t fill, std::uint8_t first = 'A', std::uint8_t second = 'B') {
   appgen::Generator generator{host};
   generator.Screen.InitConsole();
   generator.Cursor.Initialise();
@@ -71,6 +101,11 @@ SaveResult SaveApplication(std::uint8_t fill, std::uint8_t first = 'A', std::uin
   console::PutCell(generator.Screen.VisiblePage, 27, 5, console::Cell{second, 7});
   const int exitCode = ScriptedHost::Run([&] { generator.SaveApplication(); });
   return {exitCode, host.standardOutput};
+}
+
+SaveResult SaveApplication(std::uint8_t fill, std::uint8_t first = 'A', std::uint8_t second = 'B') {
+  RealFilesHost host;
+  return SaveOn(host, fill, first, second);
 }
 
 class PosixFileSystemTest : public ::testing::Test {
@@ -210,25 +245,41 @@ TEST_F(PosixFileSystemTest, ASymbolicLinkAtTheTargetIsReplacedNotFollowed) {
   EXPECT_EQ(Contents("elsewhere"), kEarlier);
 }
 
-// Saves in a child after `prepare` has changed its limits or its user, so this process
-// keeps its own; the child's exit code, or -1 when it died or had to be stopped.
-int SaveInChild(const std::function<bool()>& prepare) {
+// Runs `body` in a child, so this process keeps its limits, its user and its signal
+// handlers; the child's wait status, or none when it had to be stopped.
+std::optional<int> RunInChild(const std::function<int()>& body) {
   const pid_t child = ::fork();
-  if (child == 0) {
-    if (!prepare()) ::_exit(1);
-    ::_exit(SaveApplication('x').exitCode);
-  }
+  if (child == 0) ::_exit(body());
   const auto deadline = std::chrono::steady_clock::now() + kChildTimeLimit;
   int status = 0;
   while (::waitpid(child, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(child, SIGKILL);
       ::waitpid(child, &status, 0);
-      return -1;
+      return std::nullopt;
     }
     std::this_thread::sleep_for(kChildPollInterval);
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return status;
+}
+
+// Saves in a child after `prepare` has changed its limits or its user; the child's exit
+// code, or -1 when it died or had to be stopped.
+int SaveInChild(const std::function<bool()>& prepare) {
+  const std::optional<int> status = RunInChild([&] { return prepare() ? SaveApplication('x').exitCode : 1; });
+  return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+}
+
+// Root gives up its own groups too, so the child can do only what that user may.
+bool Become(User user) {
+  if (user.uid == kRoot.uid) return true;
+  const std::size_t groupCount = user.alsoIn ? 1 : 0;
+  return ::setgroups(groupCount, user.alsoIn ? &*user.alsoIn : nullptr) == 0 && ::setgid(user.gid) == 0 &&
+         ::setuid(user.uid) == 0;
+}
+
+int SaveAs(User user) {
+  return SaveInChild([user] { return Become(user); });
 }
 
 // The child leaves SIGXFSZ as it finds it: the file output must not die of it.
@@ -266,10 +317,139 @@ TEST_F(PosixFileSystemTest, AFileThisUserMayNotWriteGives5AndStaysAsItIs) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to save as another user";
   WriteFile(kTarget, kEarlier);
   fs::permissions(".", fs::perms::all);
-  const int exitCode = SaveInChild([] { return ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0; });
-  EXPECT_EQ(exitCode, 5);
+  EXPECT_EQ(SaveAs(kNobody), 5);
   EXPECT_EQ(Contents(kTarget), kEarlier);
   EXPECT_EQ(Entries(), std::vector<std::string>{kTarget});
+}
+
+// How a save found the earlier file and what it left at the name.
+enum class Outcome { Replaced, WrittenInPlace, Refused };
+
+struct IdentityCase {
+  const char* what;
+  mode_t directoryMode;  // the test directory belongs to root
+  User fileOwner;
+  mode_t fileMode;
+  bool secondLink;
+  User saver;
+  int exitCode;
+  Outcome outcome;
+  uid_t ownerAfter;  // the group always stays the earlier file's
+};
+
+// Puts the earlier file in place as the case describes and returns what it was.
+struct stat PrepareEarlierFile(const IdentityCase& c) {
+  std::ofstream(kTarget, std::ios::binary) << kEarlier;
+  EXPECT_EQ(::chown(kTarget, c.fileOwner.uid, c.fileOwner.gid), 0);
+  EXPECT_EQ(::chmod(kTarget, c.fileMode), 0);
+  if (c.secondLink) fs::create_hard_link(kTarget, kSecondLink);
+  EXPECT_EQ(::chmod(".", c.directoryMode), 0);
+  struct stat status {};
+  EXPECT_EQ(::lstat(kTarget, &status), 0);
+  return status;
+}
+
+// The saved file keeps the earlier one's permissions, and its owner and group where the
+// saver may set them; where it cannot be replaced but can be written, or has other links,
+// it is written in place. Each case is saved by the file's owner or by another user.
+TEST_F(PosixFileSystemTest, TheSavedFileKeepsTheEarlierFilesIdentity) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the files of other users";
+  using enum Outcome;
+  // clang-format off
+  const IdentityCase cases[] = {
+      {"a private file, saved by its owner",                0777,  kNobody,    0600, false, kNobody, 0, Replaced, kNobody.uid},
+      {"another user's private file, saved by root",        0755,  kOtherUser, 0600, false, kRoot,   0, Replaced, kOtherUser.uid},
+      // Only root may give a file away: the owner becomes the saver, the group stays.
+      {"another user's file, saved by a member of its group",
+                                                            0777,  kOtherUser, 0660, false, kNobodyInOthersGroup, 0, Replaced, kNobody.uid},
+      {"a file in a directory its owner may not write",     0755,  kNobody,    0640, false, kNobody, 0, WrittenInPlace, kNobody.uid},
+      {"another user's file in a directory the saver may not write",
+                                                            0755,  kOtherUser, 0666, false, kNobody, 0, WrittenInPlace, kOtherUser.uid},
+      {"a file in a sticky directory, saved by its owner",  01777, kNobody,    0604, false, kNobody, 0, Replaced, kNobody.uid},
+      {"another user's file in a sticky directory",         01777, kOtherUser, 0666, false, kNobody, 0, WrittenInPlace, kOtherUser.uid},
+      {"a file with a second link, saved by its owner",     0777,  kNobody,    0644, true,  kNobody, 0, WrittenInPlace, kNobody.uid},
+      {"another user's file with a second link",            0777,  kOtherUser, 0666, true,  kNobody, 0, WrittenInPlace, kOtherUser.uid},
+      {"another user's file with a second link, saved by root",
+                                                            0755,  kOtherUser, 0600, true,  kRoot,   0, WrittenInPlace, kOtherUser.uid},
+      {"another user's file the saver may not write",       0777,  kOtherUser, 0644, false, kNobody, 5, Refused, kOtherUser.uid},
+      {"a read-only file in a directory its owner may not write",
+                                                            0755,  kNobody,    0444, false, kNobody, 5, Refused, kNobody.uid},
+  };
+  // clang-format on
+  for (const IdentityCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const struct stat before = PrepareEarlierFile(c);
+    const std::vector<std::string> names = Entries();
+    EXPECT_EQ(SaveAs(c.saver), c.exitCode);
+    EXPECT_EQ(Entries(), names) << "a temporary file was left";
+    struct stat after {};
+    ASSERT_EQ(::lstat(kTarget, &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, c.fileMode);
+    EXPECT_EQ(after.st_uid, c.ownerAfter);
+    EXPECT_EQ(after.st_gid, c.fileOwner.gid);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.outcome != Replaced);
+    if (c.outcome == Refused) {
+      EXPECT_EQ(Contents(kTarget), kEarlier);
+    } else {
+      EXPECT_EQ(fs::file_size(kTarget), kSavedFileSize);
+      if (c.secondLink) {
+        EXPECT_EQ(Contents(kSecondLink), Contents(kTarget)) << "the other link kept the old contents";
+      }
+    }
+    ASSERT_EQ(::chmod(".", 0700), 0);
+    for (const std::string& name : names) fs::remove(name);
+  }
+}
+
+// Where the directory takes no new file, a symbolic link or a free name is not written
+// through: the save is refused and everything stays as it was.
+TEST_F(PosixFileSystemTest, ADirectoryTheSaverMayNotWriteNeverHasALinkFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to save as another user";
+  WriteFile(kLinkedFile, kEarlier);
+  ASSERT_EQ(::chmod(kLinkedFile, 0666), 0);
+  fs::create_symlink(kLinkedFile, kTarget);
+  ASSERT_EQ(::chmod(".", 0755), 0);
+  EXPECT_EQ(SaveAs(kNobody), 5);
+  EXPECT_TRUE(fs::is_symlink(kTarget));
+  EXPECT_EQ(Contents(kLinkedFile), kEarlier);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{kTarget, kLinkedFile}));
+
+  fs::remove(kTarget);
+  EXPECT_EQ(SaveAs(kNobody), 5);
+  EXPECT_EQ(Entries(), std::vector<std::string>{kLinkedFile});
+}
+
+// Written in place, a file cannot be kept through a failure: it holds what the disk took,
+// at every link, and no other file is left.
+TEST_F(PosixFileSystemTest, AFullDiskWhileWritingInPlaceGives101AndLeavesNoOtherFile) {
+  WriteFile(kTarget, kEarlier);
+  fs::create_hard_link(kTarget, kSecondLink);
+  EXPECT_EQ(SaveWithFileSizeLimit(1000), 101);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{kTarget, kSecondLink}));
+  EXPECT_EQ(Contents(kSecondLink), Contents(kTarget));
+}
+
+// A signal that ends the process in the middle of a save: the terminal host's handler
+// removes the temporary file, the earlier file stays, and the process still dies of it.
+TEST_F(PosixFileSystemTest, AFatalSignalDuringASaveLeavesNoTemporaryFile) {
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    SCOPED_TRACE(strsignal(signal));
+    WriteFile(kTarget, kEarlier);
+    const std::optional<int> status = RunInChild([signal] {
+      const rlimit noCoreFile{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCoreFile);
+      console::terminal::SignalRecorder signals;
+      if (signals.Install() != 0) return 2;
+      DyingHost host(signal);
+      SaveOn(host, 'x');
+      return 3;
+    });
+    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(WIFSIGNALED(*status)) << "exit status " << WEXITSTATUS(*status);
+    EXPECT_EQ(WTERMSIG(*status), signal);
+    EXPECT_EQ(Entries(), std::vector<std::string>{kTarget});
+    EXPECT_EQ(Contents(kTarget), kEarlier);
+  }
 }
 
 }  // namespace
