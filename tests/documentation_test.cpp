@@ -1,0 +1,169 @@
+// The README, the manual pages and the --help texts against the programs and each
+// other: one exit-status table, naming every status the programs can give; manual
+// pages that groff renders without a warning in every locale.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io_error_numbers.h"
+
+namespace {
+
+const std::string kSourceDir = SOURCE_DIR;
+const std::array<std::string, 2> kManPages = {"docs/man/appgen.1", "docs/man/widescroll.1"};
+// ASCII is what man shows under LANG=C.
+const std::array<std::string, 3> kDevices = {"ascii", "latin1", "utf8"};
+constexpr int kHighestErrno = 4095;
+// Statuses of the programs themselves, beside the file errors.
+const std::set<int> kOwnStatuses = {0, 1, 2, 255};
+
+std::string ReadSource(const std::string& path) {
+  std::ifstream in(kSourceDir + "/" + path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What a shell command writes on its standard output.
+std::string CommandOutput(const std::string& command) {
+  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
+  std::string out;
+  std::array<char, 4096> chunk{};
+  std::size_t count = 0;
+  while (pipe && (count = std::fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0) out.append(chunk.data(), count);
+  return out;
+}
+
+// The page as man would show it, plain text, each paragraph on one line.
+std::string RenderedManPage(const std::string& page, const std::string& device) {
+  return CommandOutput("groff -man -rLL=5000n -P-cbou -T" + device + " " + kSourceDir + "/" + page);
+}
+
+std::string Words(const std::string& text) {
+  std::istringstream words(text);
+  std::string word;
+  std::string joined;
+  while (words >> word) joined += (joined.empty() ? "" : " ") + word;
+  return joined;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The rendered section under `heading`, up to the next section heading.
+std::string ManSection(const std::string& rendered, const std::string& heading) {
+  std::string section;
+  bool inside = false;
+  for (const std::string& line : Lines(rendered)) {
+    const bool isHeading = !line.empty() && line[0] != ' ';
+    if (isHeading)
+      inside = line == heading;
+    else if (inside)
+      section += line + "\n";
+  }
+  return section;
+}
+
+// The README's exit status table, one "status meaning" line a row, code marks dropped.
+std::vector<std::string> ReadmeStatusRows() {
+  std::vector<std::string> rows;
+  bool inside = false;
+  for (std::string line : Lines(ReadSource("README.md"))) {
+    if (line.rfind("###", 0) == 0) inside = line == "### Exit status";
+    if (!inside || line.rfind("| ", 0) != 0 || line.rfind("| Status", 0) == 0) continue;
+    std::erase(line, '`');
+    std::string row;
+    for (char ch : line) row += ch == '|' ? ' ' : ch;
+    rows.push_back(Words(row));
+  }
+  return rows;
+}
+
+// The numbers in the first column of the README's table.
+std::set<int> DocumentedStatuses() {
+  std::set<int> statuses;
+  for (const std::string& row : ReadmeStatusRows()) {
+    std::istringstream numbers(row);
+    for (std::string number; numbers >> number && std::isdigit(static_cast<unsigned char>(number[0]));) {
+      statuses.insert(std::stoi(number));
+      if (number.back() != ',') break;
+    }
+  }
+  return statuses;
+}
+
+TEST(ManPages, RenderWithoutAWarningOnEveryDevice) {
+  for (const std::string& page : kManPages)
+    for (const std::string& device : kDevices)
+      EXPECT_EQ(CommandOutput("groff -ww -z -man -T" + device + " " + kSourceDir + "/" + page + " 2>&1"), "")
+          << page << " on " << device;
+}
+
+TEST(ManPages, TheEmptyAbbreviationsNameShowsInEveryLocale) {
+  for (const std::string& device : kDevices) {
+    const std::string text = Words(RenderedManPage("docs/man/appgen.1", device));
+    const std::string before = "PC character 249 (";
+    const std::size_t at = text.find(before);
+    ASSERT_NE(at, std::string::npos) << device;
+    const std::string name = text.substr(at + before.size(), text.find(')', at) - at - before.size());
+    // Two glyphs of one or more bytes each, then the kind's name.
+    EXPECT_GE(name.size(), std::string("..-ANSi.APP").size()) << device << ": " << name;
+    EXPECT_EQ(name.substr(name.size() - 9), "-ANSi.APP") << device;
+    EXPECT_NE(name[0], '-') << device << ": " << name;
+  }
+}
+
+TEST(ExitStatusTable, IsTheSameInTheReadmeAndBothManPages) {
+  std::string readme;
+  for (const std::string& row : ReadmeStatusRows()) readme += (readme.empty() ? "" : " ") + row;
+  ASSERT_FALSE(readme.empty());
+  for (const std::string& page : kManPages)
+    EXPECT_EQ(Words(ManSection(RenderedManPage(page, "ascii"), "EXIT STATUS")), readme) << page;
+}
+
+TEST(ExitStatusTable, NamesEveryStatusTheProgramsCanGiveAndNoOther) {
+  std::set<int> possible = kOwnStatuses;
+  for (console::HostError error = 1; error <= kHighestErrno; ++error) possible.insert(console::IoErrorNumberFor(error));
+  EXPECT_EQ(DocumentedStatuses(), possible);
+}
+
+// The statuses a --help text lists under "Exit status".
+std::set<int> UsageStatuses(const std::string& path) {
+  std::set<int> statuses;
+  bool inside = false;
+  for (const std::string& line : Lines(ReadSource(path))) {
+    if (!line.empty() && line[0] != ' ') inside = line == "Exit status";
+    if (!inside) continue;
+    std::istringstream words(line);
+    for (std::string word; words >> word && std::isdigit(static_cast<unsigned char>(word[0]));) {
+      statuses.insert(std::stoi(word));
+      if (word.back() != ',') break;
+    }
+  }
+  return statuses;
+}
+
+TEST(ExitStatusTable, EachUsageListsTheStatusesItsProgramCanGive) {
+  EXPECT_EQ(UsageStatuses("appgen/usage.txt"), DocumentedStatuses());
+  EXPECT_EQ(UsageStatuses("widescroll/usage.txt"), kOwnStatuses);
+}
+
+TEST(ManPages, CarryTheProjectsVersion) {
+  for (const std::string& page : kManPages) {
+    const std::string header = Lines(ReadSource(page)).front();
+    EXPECT_NE(header.find(std::string("\"VeXoLaN ") + PROJECT_VERSION + "\""), std::string::npos) << header;
+  }
+}
+
+}  // namespace
