@@ -1,7 +1,10 @@
-// The sixteen colours of the PC text screen, in its own order.
+// The sixteen colours of the PC text screen, in its own order, and the attribute the
+// screen has before anyone sets one.
 #pragma once
 
 #include <cstdint>
+
+#include "screen.h"
 
 namespace console {
 
@@ -21,5 +24,8 @@ constexpr std::uint8_t kLightRed = 12;
 constexpr std::uint8_t kLightMagenta = 13;
 constexpr std::uint8_t kYellow = 14;
 constexpr std::uint8_t kWhite = 15;
+
+// DOS's own colours: a blank screen and the cell under the cursor where nothing else is known.
+constexpr Attribute kLightGreyOnBlack = MakeAttribute(kLightGrey, kBlack);
 
 }  // namespace console

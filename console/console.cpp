@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "colours.h"
 #include "pc_timer.h"
 
 namespace console {
@@ -23,7 +24,7 @@ constexpr int kBlinkFlagInForeground = 0xF0;
 Console::Console(ConsoleHost& host) : host_(host) {
   for (int at = 0; at < kScreenBytes; at += kBytesPerCell) {
     VisiblePage[at] = kSpace;
-    VisiblePage[at + 1] = MakeAttribute(7, 0);
+    VisiblePage[at + 1] = kLightGreyOnBlack;
   }
 }
 

@@ -18,11 +18,15 @@
 #include "speaker.h"
 #include "terminal_host.h"
 #include "terminal_modes.h"
+#include "terminal_profile.h"
 
 namespace console::terminal {
 namespace {
 
 const std::string kCsi = "\x1b[";
+
+// The profile a terminal of that TERM gets, with nothing else in the environment.
+TerminalProfile ProfileFor(const char* term) { return DetectProfile(TerminalEnvironment{term}, -1); }
 constexpr int kReadWaitMs = 2000;
 constexpr int kQuietMs = 50;
 
@@ -56,7 +60,7 @@ TEST(RawMode, KeysReachTheProgramAsBytes) {
 TEST(Speaker, BellsOnceWhenAToneStartsAndForEveryCharacterSeven) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  Speaker speaker(fds[1]);
+  Speaker speaker(fds[1], TerminalProfile{});
   EXPECT_EQ(speaker.StartTone(500.08), "\a");
   EXPECT_EQ(speaker.StartTone(800.0), "") << "a pitch change is the same tone";
   speaker.StopTone();
@@ -158,7 +162,7 @@ const std::string kKittyFlagsReply = "\x1b[?0u";
 
 TEST_F(TerminalHostOnPty, StartPushesTheOldLinesUpAndSwitchesItsModes) {
   Pty pty(80, 25);
-  TerminalHost host(pty.GiveSlave(), "xterm-256color", nullptr);
+  TerminalHost host(pty.GiveSlave(), ProfileFor("xterm-256color"));
   ASSERT_EQ(host.Start(), 0);
   const std::string start = pty.Read();
   EXPECT_EQ(start, kCsi + "0m" + kCsi + "25H" + std::string(25, '\n') + kCsi + "H" + kCsi + "?7l" + kCsi + "?1036s" +
@@ -173,7 +177,7 @@ TEST_F(TerminalHostOnPty, StartPushesTheOldLinesUpAndSwitchesItsModes) {
 TEST_F(TerminalHostOnPty, ReleaseUndoesEveryModeInReverseAndRestoresTermios) {
   Pty pty(80, 25);
   {
-    TerminalHost host(pty.GiveSlave(), "xterm-256color", nullptr);
+    TerminalHost host(pty.GiveSlave(), ProfileFor("xterm-256color"));
     ASSERT_EQ(host.Start(), 0);
     pty.Read();
     pty.Type(kKittyFlagsReply + kDeviceAttributesReply + "a");
@@ -192,7 +196,7 @@ TEST_F(TerminalHostOnPty, ReleaseUndoesEveryModeInReverseAndRestoresTermios) {
 
 TEST_F(TerminalHostOnPty, KittyReplyAfterTheAttributesReplyIsNotOurs) {
   Pty pty(80, 25);
-  TerminalHost host(pty.GiveSlave(), "xterm-256color", nullptr);
+  TerminalHost host(pty.GiveSlave(), ProfileFor("xterm-256color"));
   ASSERT_EQ(host.Start(), 0);
   pty.Read();
   pty.Type(kDeviceAttributesReply + kKittyFlagsReply + "b");
@@ -203,7 +207,7 @@ TEST_F(TerminalHostOnPty, KittyReplyAfterTheAttributesReplyIsNotOurs) {
 
 TEST_F(TerminalHostOnPty, PresentSendsTheChangesAndTheCursorControlsInOneUpdate) {
   Pty pty(100, 30);
-  TerminalHost host(pty.GiveSlave(), "linux", nullptr);
+  TerminalHost host(pty.GiveSlave(), ProfileFor("linux"));
   ASSERT_EQ(host.Start(), 0);
   pty.Read();
   pty.Type(kDeviceAttributesReply);
@@ -247,7 +251,7 @@ TEST_F(TerminalHostOnPty, CursorShapesBecomeTheTerminalsCursorControls) {
   // clang-format on
   for (const ShapeCase& shape : cases) {
     Pty pty(80, 25);
-    TerminalHost host(pty.GiveSlave(), shape.term, nullptr);
+    TerminalHost host(pty.GiveSlave(), ProfileFor(shape.term));
     ASSERT_EQ(host.Start(), 0);
     pty.Type(kDeviceAttributesReply);
     ScreenImage page{};
@@ -265,7 +269,7 @@ TEST_F(TerminalHostOnPty, CursorShapesBecomeTheTerminalsCursorControls) {
 
 TEST_F(TerminalHostOnPty, SmallTerminalShowsTheNoticeThenThePageOnceLargeEnough) {
   Pty pty(60, 20);
-  TerminalHost host(pty.GiveSlave(), "xterm", nullptr);
+  TerminalHost host(pty.GiveSlave(), ProfileFor("xterm"));
   ASSERT_EQ(host.Start(), 0);
   pty.Read();
   pty.Type(kDeviceAttributesReply);
@@ -284,7 +288,7 @@ TEST_F(TerminalHostOnPty, SmallTerminalShowsTheNoticeThenThePageOnceLargeEnough)
 
 TEST_F(TerminalHostOnPty, BreakSignalsSetTheFlagAndQueueTheBreakKey) {
   Pty pty(80, 25);
-  TerminalHost host(pty.GiveSlave(), "xterm", nullptr);
+  TerminalHost host(pty.GiveSlave(), ProfileFor("xterm"));
   ASSERT_EQ(host.Start(), 0);
   pty.Type(kDeviceAttributesReply);
   std::atomic<bool> breakFlag{false};
@@ -300,7 +304,7 @@ TEST_F(TerminalHostOnPty, BreakSignalsSetTheFlagAndQueueTheBreakKey) {
 
 TEST_F(TerminalHostOnPty, AHungUpTerminalIsABreakRequest) {
   Pty pty(80, 25);
-  TerminalHost host(pty.GiveSlave(), "xterm", nullptr);
+  TerminalHost host(pty.GiveSlave(), ProfileFor("xterm"));
   ASSERT_EQ(host.Start(), 0);
   std::atomic<bool> breakFlag{false};
   host.CatchBreakRequests(&breakFlag);
@@ -312,7 +316,7 @@ TEST_F(TerminalHostOnPty, AHungUpTerminalIsABreakRequest) {
 
 TEST_F(TerminalHostOnPty, KeysTypedDuringSleepStayQueued) {
   Pty pty(80, 25);
-  TerminalHost host(pty.GiveSlave(), "xterm", nullptr);
+  TerminalHost host(pty.GiveSlave(), ProfileFor("xterm"));
   ASSERT_EQ(host.Start(), 0);
   pty.Type(kDeviceAttributesReply + "xy");
   host.Sleep(30);
@@ -331,7 +335,7 @@ TEST(FatalSignal, RestoresTheTerminalThenTakesTheDefaultAction) {
     SignalRecorder signals;
     RawMode raw;
     if (signals.Install() != 0 || raw.Enter(pty.slave) != 0) _exit(2);
-    signals.ArmEmergencyRestore(pty.slave, raw.Found(), "RESTORED");
+    signals.ArmEmergencyRestore({pty.slave, raw.Found(), "RESTORED"});
     std::raise(SIGSEGV);
     _exit(3);
   }

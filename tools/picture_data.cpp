@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ansi_art.h"
+#include "colours.h"
 #include "crunch_encoder.h"
 #include "screen.h"
 
@@ -32,7 +33,7 @@ constexpr int kWideColumns = 160;
 constexpr int kWindowStep = 10;
 constexpr int kWindowCount = (kWideColumns - console::kColumns) / kWindowStep + 1;
 constexpr int kBytesPerLine = 16;
-constexpr console::Cell kClearedCell{' ', 7};
+constexpr console::Cell kClearedCell{' ', console::kLightGreyOnBlack};
 
 // A failure the converter reports as one line and a non-zero exit.
 class ConversionError : public std::runtime_error {

@@ -1,6 +1,7 @@
 // The escape sequences the terminal host sends, each named after what it does.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace console::terminal::sequences {
@@ -17,6 +18,16 @@ constexpr std::string_view kBell = "\a";
 constexpr std::string_view kCarriageReturn = "\r";
 // With output processing off a line feed only moves down, keeping the column.
 constexpr std::string_view kLineFeed = "\n";
+
+// CUP: the cursor to (col, row), both 1-based. A part that is 1 is left out, as every
+// terminal reads a missing parameter as 1.
+inline std::string CursorPosition(int col, int row) {
+  std::string out(kControlSequenceIntroducer);
+  if (row != 1 || col != 1) out += std::to_string(row);
+  if (col != 1) out += ';' + std::to_string(col);
+  out += kCursorPositionFinal;
+  return out;
+}
 
 constexpr std::string_view kResetColours = "\x1b[0m";
 constexpr std::string_view kCursorHome = "\x1b[H";

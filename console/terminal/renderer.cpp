@@ -36,15 +36,6 @@ std::string RelativeMove(int count, char final) {
   return out;
 }
 
-// CUP, with the parts that are 1 left out.
-std::string AbsoluteMove(int col, int row) {
-  std::string out(sequences::kControlSequenceIntroducer);
-  if (row != 1 || col != 1) out += std::to_string(row);
-  if (col != 1) out += ';' + std::to_string(col);
-  out += sequences::kCursorPositionFinal;
-  return out;
-}
-
 std::string VerticalMove(int fromRow, int toRow) {
   if (toRow == fromRow) return {};
   if (toRow < fromRow) return RelativeMove(fromRow - toRow, sequences::kCursorUpFinal);
@@ -94,7 +85,7 @@ void Renderer::PutCellAt(std::string& out, Cell cell, int col, int row) {
 
 void Renderer::MoveTo(std::string& out, const ScreenImage& page, int col, int row) {
   if (place_.col == col && place_.row == row) return;
-  std::string best = AbsoluteMove(col, row);
+  std::string best = sequences::CursorPosition(col, row);
   if (place_.row != 0) {
     const bool sameRow = place_.row == row;
     KeepShorter(best, VerticalMove(place_.row, row) + HorizontalMove(page, place_.col, col, row, sameRow));

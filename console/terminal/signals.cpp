@@ -9,16 +9,26 @@
 #include <csignal>
 #include <cstring>
 
+#include "speaker.h"
 #include "unfinished_files.h"
 
 namespace console::terminal {
 
 namespace {
 
-constexpr std::array<int, 4> kBreakSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::array<int, 5> kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::array kBreakSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every other signal whose default action ends the process, but SIGKILL, which cannot
+// be caught, and SIGPIPE, which is ignored.
+constexpr std::array kFatalSignals = {
+    SIGSEGV, SIGBUS,    SIGFPE,  SIGILL,  SIGABRT,   SIGTRAP, SIGSYS, SIGXCPU,
+    SIGXFSZ, SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef __linux__
+    SIGPWR,  SIGSTKFLT,
+#endif
+};
 constexpr std::size_t kRestoreCapacity = 512;
 constexpr std::size_t kReadChunk = 64;
+constexpr int kFatalFlags = SA_RESETHAND | SA_NODEFER;
 
 // The tiny state the handlers reach; everything else lives in the host.
 struct HandlerState {
@@ -28,6 +38,7 @@ struct HandlerState {
   std::atomic<bool> emergencyArmed{false};
   int emergencyFd = -1;
   termios emergencyTermios{};
+  bool emergencySilencesTone = false;
   std::array<char, kRestoreCapacity> emergencyBytes{};
   std::atomic<std::size_t> emergencyLength{0};
 };
@@ -48,23 +59,35 @@ void OnResize(int) { Record(SignalEvent::Resize); }
 void OnStop(int) { Record(SignalEvent::Stop); }
 void OnContinue(int) { Record(SignalEvent::Continue); }
 
-// Async-signal-safe only: one write, one tcsetattr, then the default action, which
-// SA_RESETHAND has already put back.
+// The way back in its async-signal-safe form: the prebuilt bytes, the settings found,
+// the keys typed for the program dropped, the tone stopped. Once only.
+void RestoreTerminalNow() {
+  if (!handlerState.emergencyArmed.exchange(false)) return;
+  const int fd = handlerState.emergencyFd;
+  [[maybe_unused]] const ssize_t written =
+      write(fd, handlerState.emergencyBytes.data(), handlerState.emergencyLength.load());
+  tcsetattr(fd, TCSANOW, &handlerState.emergencyTermios);
+  tcflush(fd, TCIFLUSH);
+  if (handlerState.emergencySilencesTone) SilenceConsoleTone(fd);
+}
+
+// SA_RESETHAND has put the default action back, and SA_NODEFER lets it act at once.
 void OnFatalSignal(int signal) {
   posix::RemoveUnfinishedFiles();  // unlinks only: a save cut off leaves no temporary file
-  if (handlerState.emergencyArmed.exchange(false)) {
-    [[maybe_unused]] const ssize_t written =
-        write(handlerState.emergencyFd, handlerState.emergencyBytes.data(), handlerState.emergencyLength.load());
-    tcsetattr(handlerState.emergencyFd, TCSANOW, &handlerState.emergencyTermios);
-  }
+  RestoreTerminalNow();
   std::raise(signal);
 }
 
-int Handle(std::vector<SignalRecorder::SavedDisposition>& saved, int signal, void (*handler)(int), int flags) {
+struct sigaction ActionOf(void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
+  return action;
+}
+
+int Handle(std::vector<SignalRecorder::SavedDisposition>& saved, int signal, void (*handler)(int), int flags) {
+  const struct sigaction action = ActionOf(handler, flags);
   SignalRecorder::SavedDisposition previous{signal, {}};
   if (sigaction(signal, &action, &previous.action) != 0) return errno;
   saved.push_back(previous);
@@ -83,11 +106,20 @@ int MakePipe() {
   return 0;
 }
 
+int InstallFatalHandlers(std::vector<SignalRecorder::SavedDisposition>& saved) {
+  for (int signal : kFatalSignals)
+    if (int error = Handle(saved, signal, &OnFatalSignal, kFatalFlags)) return error;
+  // The real-time signals end the process too; their numbers are known only at run time.
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+    if (int error = Handle(saved, signal, &OnFatalSignal, kFatalFlags)) return error;
+  return 0;
+}
+
 int InstallHandlers(std::vector<SignalRecorder::SavedDisposition>& saved) {
   for (int signal : kBreakSignals)
     if (int error = Handle(saved, signal, &OnBreakSignal, SA_RESTART)) return error;
-  for (int signal : kFatalSignals)
-    if (int error = Handle(saved, signal, &OnFatalSignal, SA_RESETHAND | SA_NODEFER)) return error;
+  if (int error = InstallFatalHandlers(saved)) return error;
+  if (int error = Handle(saved, SIGPIPE, SIG_IGN, 0)) return error;
   if (int error = Handle(saved, SIGWINCH, &OnResize, SA_RESTART)) return error;
   if (int error = Handle(saved, SIGTSTP, &OnStop, SA_RESTART)) return error;
   return Handle(saved, SIGCONT, &OnContinue, SA_RESTART);
@@ -131,24 +163,29 @@ std::vector<SignalEvent> SignalRecorder::TakeEvents() {
   return events;
 }
 
-void SignalRecorder::ArmEmergencyRestore(int fd, const termios& found, std::string_view restore) {
+void SignalRecorder::ArmEmergencyRestore(const EmergencyRestore& restore) {
   // Disarmed while the bytes change, so a handler never sees half of them.
   handlerState.emergencyArmed.store(false);
-  const std::size_t length = std::min(restore.size(), kRestoreCapacity);
-  std::memcpy(handlerState.emergencyBytes.data(), restore.data(), length);
+  const std::size_t length = std::min(restore.bytes.size(), kRestoreCapacity);
+  std::memcpy(handlerState.emergencyBytes.data(), restore.bytes.data(), length);
   handlerState.emergencyLength.store(length);
-  handlerState.emergencyFd = fd;
-  handlerState.emergencyTermios = found;
+  handlerState.emergencyFd = restore.fd;
+  handlerState.emergencyTermios = restore.settings;
+  handlerState.emergencySilencesTone = restore.silenceConsoleTone;
   handlerState.emergencyArmed.store(true);
 }
 
 void SignalRecorder::DisarmEmergencyRestore() { handlerState.emergencyArmed.store(false); }
 
+void SignalRecorder::ReclaimFileSizeSignal() {
+  if (!installed_) return;
+  const struct sigaction fatal = ActionOf(&OnFatalSignal, kFatalFlags);
+  sigaction(SIGXFSZ, &fatal, nullptr);
+}
+
 void SignalRecorder::StopProcess() {
   struct sigaction ours {};
-  struct sigaction defaultAction {};
-  defaultAction.sa_handler = SIG_DFL;
-  sigemptyset(&defaultAction.sa_mask);
+  const struct sigaction defaultAction = ActionOf(SIG_DFL, 0);
   sigaction(SIGTSTP, &defaultAction, &ours);
   std::raise(SIGTSTP);  // returns once continued
   sigaction(SIGTSTP, &ours, nullptr);

@@ -1,7 +1,9 @@
 // The signals the terminal host listens to. Handlers only record: the break flag
 // gets its one store and a byte goes into a self-pipe; the program's thread reads
-// the pipe and does the work. Fatal signals put the terminal back with prebuilt
-// bytes and the termios found, then take their default action.
+// the pipe and does the work. Every signal whose default action ends the process
+// puts the terminal back with prebuilt bytes and the termios found, then takes its
+// default action. SIGPIPE is ignored, so that a write to a reader that has gone fails
+// and is reported like any other write failure.
 #pragma once
 
 #include <signal.h>
@@ -22,6 +24,14 @@ enum class SignalEvent : char {
 };
 // clang-format on
 
+// What a fatal signal puts back before its default action.
+struct EmergencyRestore {
+  int fd = -1;  // the terminal
+  termios settings{};
+  std::string_view bytes;           // copied when armed
+  bool silenceConsoleTone = false;  // the Linux console's tone outlives the process
+};
+
 // Only one may be installed at a time: the handlers reach it through static state.
 class SignalRecorder {
  public:
@@ -41,10 +51,16 @@ class SignalRecorder {
   // The events recorded since the last call, oldest first.
   std::vector<SignalEvent> TakeEvents();
 
-  // What a fatal signal writes to `fd` and the termios it restores, before the
-  // default action. Replaced whenever the modes change; Disarm when released.
-  void ArmEmergencyRestore(int fd, const termios& found, std::string_view restore);
+  // What a fatal signal restores, before the default action. Replaced whenever the
+  // modes change; disarmed once the terminal has been given back. The fatal signals
+  // keep their handlers all the same, and so do the break signals: a signal that
+  // comes while the program ends never decides how it ends.
+  void ArmEmergencyRestore(const EmergencyRestore& restore);
   void DisarmEmergencyRestore();
+
+  // The file layer ignores SIGXFSZ while it writes, so that a file at the size limit
+  // fails with an error; outside it the signal ends the process like the others.
+  void ReclaimFileSizeSignal();
 
   // A stop from outside: the terminal has been given back; stop now as SIGTSTP would.
   void StopProcess();

@@ -49,11 +49,6 @@ std::vector<std::string> Wrapped(const std::vector<std::string>& lines, int widt
   return out;
 }
 
-std::string MoveTo(int col, int row) {
-  return std::string(sequences::kControlSequenceIntroducer) + std::to_string(row) + ';' + std::to_string(col) +
-         sequences::kCursorPositionFinal;
-}
-
 }  // namespace
 
 bool HoldsPage(TerminalSize size) { return size.columns >= kColumns && size.rows >= kRows; }
@@ -70,7 +65,7 @@ std::string SizeNotice(TerminalSize size) {
     const int row = firstRow + static_cast<int>(at);
     if (row > height) break;
     const int col = std::max(1, (width - static_cast<int>(lines[at].size())) / 2 + 1);
-    out += MoveTo(col, row) + lines[at];
+    out += sequences::CursorPosition(col, row) + lines[at];
   }
   return out;
 }

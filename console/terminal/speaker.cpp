@@ -8,25 +8,16 @@
 #endif
 
 #include "control_sequences.h"
+#include "pc_timer.h"
 
 namespace console::terminal {
 
 namespace {
 
-// The PC timer's clock; the console's tone control takes the timer's divisor.
-constexpr double kTimerClockHz = 1193181.0;
+// The console's tone control takes the PC timer's divisor; 0 is silence.
+constexpr long kSilentDivisor = 0;
 
-bool IsVirtualConsole(int fd) {
-#ifdef __linux__
-  int mode = 0;
-  return ioctl(fd, KDGETMODE, &mode) == 0;
-#else
-  (void)fd;
-  return false;
-#endif
-}
-
-bool SoundConsole(int fd, long divisor) {
+bool SoundConsole(int fd, long divisor) noexcept {
 #ifdef __linux__
   return ioctl(fd, KIOCSOUND, divisor) == 0;
 #else
@@ -38,20 +29,26 @@ bool SoundConsole(int fd, long divisor) {
 
 }  // namespace
 
-Speaker::Speaker(int ttyFd) : fd_(ttyFd), console_(IsVirtualConsole(ttyFd)) {}
+Speaker::Speaker(int ttyFd, const TerminalProfile& profile) : fd_(ttyFd), console_(profile.linuxConsole) {}
 
 std::string_view Speaker::StartTone(double hz) {
   const bool wasSounding = sounding_;
   sounding_ = true;
-  if (console_ && hz > 0 && SoundConsole(fd_, std::lround(kTimerClockHz / hz))) return {};
+  if (console_ && hz > 0 && SoundConsole(fd_, std::lround(kPcTimerClockHz / hz))) return {};
   return wasSounding ? std::string_view{} : sequences::kBell;
 }
 
 void Speaker::StopTone() {
-  if (console_ && sounding_) SoundConsole(fd_, 0);
+  Silence();
   sounding_ = false;
 }
 
+void Speaker::Silence() const {
+  if (console_ && sounding_) SilenceConsoleTone(fd_);
+}
+
 std::string_view Speaker::Bell() const { return sequences::kBell; }
+
+void SilenceConsoleTone(int fd) noexcept { SoundConsole(fd, kSilentDivisor); }
 
 }  // namespace console::terminal

@@ -4,23 +4,30 @@
 
 #include <string_view>
 
+#include "terminal_profile.h"
+
 namespace console::terminal {
 
 class Speaker {
  public:
-  // Finds out whether `ttyFd` is a Linux virtual console.
-  explicit Speaker(int ttyFd);
+  // `ttyFd` sounds the tone where the profile says it is the Linux console.
+  Speaker(int ttyFd, const TerminalProfile& profile);
 
   // Each returns the bytes to send to the terminal (a bell), or nothing when the
   // console sounds the tone itself.
   std::string_view StartTone(double hz);
   void StopTone();
   std::string_view Bell() const;
+  // The way back: a tone still sounding stops, for a stop or for good.
+  void Silence() const;
 
  private:
   int fd_;
   bool console_ = false;
   bool sounding_ = false;
 };
+
+// Stops the Linux console's tone on `fd`; one ioctl, safe in a signal handler.
+void SilenceConsoleTone(int fd) noexcept;
 
 }  // namespace console::terminal

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "colours.h"
 #include "control_sequences.h"
 #include "cursor_shape.h"
 
@@ -21,7 +23,6 @@ namespace console::terminal {
 namespace {
 
 constexpr std::uint8_t kColourTextMode = 3;
-constexpr Attribute kLightGreyOnBlack = 7;
 // A terminal cannot report its cursor shape; the PC's colour underline stands for
 // whatever the terminal's own cursor is.
 constexpr CursorShape kStartShape = kColourUnderlineShape;
@@ -64,7 +65,7 @@ bool WriteAllTo(int fd, std::string_view bytes) {
 // bottom row, as many as the terminal has rows.
 std::string PushIntoScrollback(int rows) {
   std::string out(sequences::kResetColours);
-  out += std::string(sequences::kControlSequenceIntroducer) + std::to_string(rows) + sequences::kCursorPositionFinal;
+  out += sequences::CursorPosition(1, rows);
   for (int row = 0; row < rows; ++row) out += sequences::kLineFeed;
   out += sequences::kCursorHome;
   return out;
@@ -72,23 +73,21 @@ std::string PushIntoScrollback(int rows) {
 
 }  // namespace
 
-TerminalHost::TerminalHost(int ttyFd, const char* term, const char* colorterm)
-    : tty_(ttyFd),
-      linuxConsole_(term != nullptr && std::string_view(term) == "linux"),
-      renderer_(DetectProfile(TerminalEnvironment{term, colorterm}, -1).colours),
-      speaker_(ttyFd) {
+TerminalHost::TerminalHost(int ttyFd, const TerminalProfile& profile)
+    : tty_(ttyFd), profile_(profile), renderer_(profile.colours), speaker_(ttyFd, profile) {
   cursorControl_ = DefaultCursor();
 }
 
 TerminalHost::~TerminalHost() {
   Release();
+  signals_.Uninstall();
   close(tty_);
 }
 
 int TerminalHost::Start() {
   if (const int error = signals_.Install()) return error;
   if (const int error = raw_.Enter(tty_)) {
-    signals_.Uninstall();
+    GiveBack(Leaving::ForAFailedStart);
     return error;
   }
   size_ = ReadSize();
@@ -96,11 +95,11 @@ int TerminalHost::Start() {
   errno = 0;
   if (!WriteAll(start)) {
     const int error = errno != 0 ? errno : EIO;
-    UndoStart();
+    GiveBack(Leaving::ForAFailedStart);
     return error;
   }
-  awaitingAttributes_ = true;
-  started_ = true;
+  queriesSentAt_ = Now();
+  state_ = State::Running;
   return 0;
 }
 
@@ -118,11 +117,25 @@ std::string TerminalHost::SwitchModesOn() {
   return out;
 }
 
-void TerminalHost::UndoStart() {
+// The one way back, for every way out: each step undoes one thing the start set up,
+// in this order. A fatal signal takes the same steps in RestoreTerminalNow.
+void TerminalHost::GiveBack(Leaving leaving) {
   WriteAll(modes_.LeaveAll());
-  modes_.Clear();
+  if (leaving != Leaving::ForAStop) modes_.Clear();
   raw_.Restore();
-  signals_.Uninstall();
+  // Keys typed for the program stay with it rather than reach the shell as commands.
+  if (leaving == Leaving::ForTheEnd) tcflush(tty_, TCIFLUSH);
+  GiveBackSignals(leaving);
+  speaker_.Silence();
+  if (leaving == Leaving::ForTheEnd) signals_.ReclaimFileSizeSignal();
+}
+
+void TerminalHost::GiveBackSignals(Leaving leaving) {
+  switch (leaving) {
+    case Leaving::ForAStop: return;
+    case Leaving::ForTheEnd: signals_.DisarmEmergencyRestore(); return;
+    case Leaving::ForAFailedStart: signals_.Uninstall(); return;
+  }
 }
 
 std::uint8_t TerminalHost::VideoMode() { return kColourTextMode; }
@@ -140,7 +153,7 @@ void TerminalHost::Present(const ScreenImage& page, CursorPosition cursor) {
 
 // One write: the pending control bytes, then the page's changes or the size notice.
 void TerminalHost::Show() {
-  if (released_) return;
+  if (state_ == State::Released) return;
   std::string out = std::move(pending_);
   pending_.clear();
   if (HoldsPage(size_)) {
@@ -176,7 +189,7 @@ std::string TerminalHost::CursorControlFor(std::uint16_t shape) const {
   if (shape == kStartShape) return DefaultCursor();
   const bool underline = CursorStartLine(shape) >= kFirstUnderlineStartLine;
   std::string control;
-  if (linuxConsole_)
+  if (profile_.linuxConsole)
     control = underline ? sequences::kLinuxUnderlineCursor : sequences::kLinuxBlockCursor;
   else
     control = underline ? sequences::kUnderlineCursorShape : sequences::kBlockCursorShape;
@@ -184,7 +197,8 @@ std::string TerminalHost::CursorControlFor(std::uint16_t shape) const {
 }
 
 std::string TerminalHost::DefaultCursor() const {
-  const std::string_view shape = linuxConsole_ ? sequences::kLinuxDefaultCursor : sequences::kDefaultCursorShape;
+  const std::string_view shape =
+      profile_.linuxConsole ? sequences::kLinuxDefaultCursor : sequences::kDefaultCursorShape;
   return std::string(shape) + std::string(sequences::kShowCursor);
 }
 
@@ -194,7 +208,10 @@ TerminalSize TerminalHost::ReadSize() const {
   return TerminalSize{size.ws_col, size.ws_row};
 }
 
-bool TerminalHost::WriteAll(std::string_view bytes) { return terminalLost_ || WriteAllTo(tty_, bytes); }
+bool TerminalHost::WriteAll(std::string_view bytes) { return state_ == State::Lost || WriteAllTo(tty_, bytes); }
+
+// Running, with the terminal ours to give back.
+bool TerminalHost::HoldsTerminal() const { return state_ == State::Running || state_ == State::AwaitingContinue; }
 
 // --- Keys and signals ---------------------------------------------------------
 
@@ -218,7 +235,7 @@ void TerminalHost::DiscardQueuedKeys() {
 // Waits without spinning for terminal bytes, a recorded signal, the decoder's
 // deadline or `until`, whichever comes first, and handles what came.
 void TerminalHost::AwaitInput(std::optional<Milliseconds> until) {
-  std::array<pollfd, 2> watched{{{terminalLost_ ? -1 : tty_, POLLIN, 0}, {signals_.EventFd(), POLLIN, 0}}};
+  std::array<pollfd, 2> watched{{{state_ == State::Lost ? -1 : tty_, POLLIN, 0}, {signals_.EventFd(), POLLIN, 0}}};
   const int ready = poll(watched.data(), watched.size(), PollTimeout(Earliest(decoder_.Deadline(), until)));
   if (ready > 0) {
     if (watched[1].revents != 0) HandleSignals();
@@ -236,14 +253,14 @@ void TerminalHost::ReadTerminal() {
   }
   if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
   // The terminal hung up: nobody is left to type, so the program is asked to end.
-  terminalLost_ = true;
+  state_ = State::Lost;
   RequestBreak();
 }
 
 // Takes in whatever the terminal has sent so far, without waiting.
 void TerminalHost::ReadWaitingInput() {
   pollfd watched{tty_, POLLIN, 0};
-  while (!terminalLost_ && poll(&watched, 1, 0) > 0) ReadTerminal();
+  while (state_ != State::Lost && poll(&watched, 1, 0) > 0) ReadTerminal();
   TakeDecodedInput();
 }
 
@@ -253,24 +270,42 @@ void TerminalHost::TakeDecodedInput() {
 
 void TerminalHost::HandleInput(const InputEvent& event) {
   switch (event.kind) {
-    case InputKind::Key: keys_.push_back(event.key); return;
+    case InputKind::Key: QueueKey(event.key); return;
     case InputKind::BreakRequest: RequestBreak(); return;
-    case InputKind::KittyFlags:
-      // Only a reply ahead of the attributes reply answers our own query.
-      if (awaitingAttributes_ && !kittyPushed_) {
-        kittyPushed_ = true;
-        WriteAll(modes_.Switch(sequences::kKittyPushDisambiguate, sequences::kKittyPop));
-        ArmEmergencyRestore();
-      }
-      return;
-    case InputKind::DeviceAttributes: awaitingAttributes_ = false; return;
+    case InputKind::KittyFlags: TakeKittyReply(); return;
+    case InputKind::DeviceAttributes: TakeAttributesReply(); return;
   }
+}
+
+// Past the bound a key is dropped; the break key takes the last place instead, so the
+// request always wakes ReadKey (the break discards the queue anyway).
+void TerminalHost::QueueKey(PcKey key) {
+  if (keys_.size() < kKeyQueueCapacity)
+    keys_.push_back(key);
+  else if (IsBreakKey(key))
+    keys_.back() = key;
+}
+
+// Only a reply ahead of the attributes reply answers our own query.
+void TerminalHost::TakeKittyReply() {
+  QueryReplies& replies = profile_.replies;
+  if (replies.attributesAnswered || replies.kittyKeyboardGranted) return;
+  replies.kittyKeyboardGranted = true;
+  WriteAll(modes_.Switch(sequences::kKittyPushDisambiguate, sequences::kKittyPop));
+  ArmEmergencyRestore();
+}
+
+void TerminalHost::TakeAttributesReply() {
+  QueryReplies& replies = profile_.replies;
+  if (replies.attributesAnswered) return;
+  replies.attributesAnswered = true;
+  replies.roundTripMs = Now() - queriesSentAt_;
 }
 
 // The flag first, in one store, then the key that wakes a waiting ReadKey.
 void TerminalHost::RequestBreak() {
   if (breakFlag_ != nullptr) breakFlag_->store(true);
-  keys_.push_back(kBreakKey);
+  QueueKey(kBreakKey);
 }
 
 void TerminalHost::HandleSignals() {
@@ -282,13 +317,7 @@ void TerminalHost::HandleSignals() {
         break;
       case SignalEvent::Resize: resized = true; break;
       case SignalEvent::Stop: Suspend(); break;
-      case SignalEvent::Continue:
-        // Our own stop has already taken the terminal back; its continue is no news.
-        if (continueExpected_)
-          continueExpected_ = false;
-        else
-          Resume();
-        break;
+      case SignalEvent::Continue: OnContinue(); break;
     }
   }
   if (resized) OnResize();
@@ -300,33 +329,40 @@ void TerminalHost::OnResize() {
   Show();
 }
 
+// Our own stop has already taken the terminal back; its continue is no news.
+void TerminalHost::OnContinue() {
+  if (state_ == State::AwaitingContinue)
+    state_ = State::Running;
+  else
+    Resume();
+}
+
 // A stop from outside: the terminal goes back as it was found, then the process stops.
 void TerminalHost::Suspend() {
-  if (suspended_ || released_) return;
-  suspended_ = true;
-  WriteAll(modes_.LeaveAll());
-  raw_.Restore();
+  if (!HoldsTerminal()) return;
+  state_ = State::Stopped;
+  GiveBack(Leaving::ForAStop);
   signals_.StopProcess();
   // Continued: the terminal is taken back before anything else is drawn.
-  continueExpected_ = true;
   Resume();
+  state_ = State::AwaitingContinue;
 }
 
 // Continued: take the terminal back (someone else may have had it) and repaint whole.
 void TerminalHost::Resume() {
-  if (released_) return;
+  if (state_ == State::NotStarted || state_ == State::Released) return;
   raw_.Reenter();
-  if (suspended_) {
-    suspended_ = false;
-    pending_ = modes_.EnterAll() + cursorControl_ + pending_;
-  }
+  if (state_ == State::Stopped) pending_ = modes_.EnterAll() + cursorControl_ + pending_;
   size_ = ReadSize();
   if (!HoldsPage(size_)) noticeFor_.reset();
   renderer_.Invalidate();
   Show();
 }
 
-void TerminalHost::ArmEmergencyRestore() { signals_.ArmEmergencyRestore(tty_, raw_.Found(), modes_.LeaveAll()); }
+void TerminalHost::ArmEmergencyRestore() {
+  const std::string restore = modes_.LeaveAll();
+  signals_.ArmEmergencyRestore(EmergencyRestore{tty_, raw_.Found(), restore, profile_.linuxConsole});
+}
 
 // --- Speaker -------------------------------------------------------------------
 
@@ -354,21 +390,18 @@ void TerminalHost::DiscardOutputFile(HostFileHandle file) { files_.Discard(file)
 // --- Process ---------------------------------------------------------------------
 
 void TerminalHost::Release() {
-  if (!started_ || released_) return;
+  if (!HoldsTerminal() && state_ != State::Lost) return;
   AwaitAttributesReply();
   Show();
-  released_ = true;
-  WriteAll(modes_.LeaveAll());
-  modes_.Clear();
-  raw_.Restore();
-  signals_.Uninstall();
+  GiveBack(Leaving::ForTheEnd);
+  state_ = State::Released;
 }
 
 // The answer to the start-up query must not arrive after the terminal is given back,
 // where the shell would read it as typed text.
 void TerminalHost::AwaitAttributesReply() {
   const Milliseconds until = Now() + kAttributesReplyWait;
-  while (awaitingAttributes_ && !terminalLost_ && Now() < until) AwaitInput(until);
+  while (!profile_.replies.attributesAnswered && state_ != State::Lost && Now() < until) AwaitInput(until);
 }
 
 void TerminalHost::WriteStandardOutput(std::string_view bytes) { WriteAllTo(kStandardOutput, bytes); }

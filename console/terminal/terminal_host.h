@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -17,14 +18,19 @@
 #include "size_notice.h"
 #include "speaker.h"
 #include "terminal_modes.h"
+#include "terminal_profile.h"
 
 namespace console::terminal {
 
 class TerminalHost final : public ConsoleHost {
  public:
-  // Takes ownership of `ttyFd`. `term` and `colorterm` are the environment's TERM
-  // and COLORTERM (either may be null).
-  TerminalHost(int ttyFd, const char* term, const char* colorterm);
+  // The keys typed ahead that are kept; later ones are dropped, the break request
+  // never. Far more than anyone types ahead, and as many as one read brings, so that
+  // a paste read while the program waits is never cut.
+  static constexpr std::size_t kKeyQueueCapacity = 1024;
+
+  // Takes ownership of `ttyFd`; `profile` is what the terminal was found to be.
+  TerminalHost(int ttyFd, const TerminalProfile& profile);
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
   ~TerminalHost() override;
@@ -44,6 +50,7 @@ class TerminalHost final : public ConsoleHost {
   void CatchBreakRequests(std::atomic<bool>* flag) override;
   PcKey WaitKey() override;
   void DiscardQueuedKeys() override;
+  std::size_t QueuedKeyCount() const { return keys_.size(); }
 
   void StartTone(double hz) override;
   void StopTone() override;
@@ -59,29 +66,54 @@ class TerminalHost final : public ConsoleHost {
   void WriteStandardOutput(std::string_view bytes) override;
   [[noreturn]] void EndProcess(int exitCode) override;
 
+  const TerminalProfile& Profile() const { return profile_; }
+
  private:
+  // clang-format off
+  enum class State {
+    NotStarted,        // before Start, or after a start that failed
+    Running,
+    Stopped,           // given back for a stop from outside, until continued
+    AwaitingContinue,  // taken back after our own stop; the continue that woke us is yet to be read
+    Lost,              // the terminal hung up: nothing more goes to it
+    Released,          // given back for good: only the report and the end follow
+  };
+  enum class Leaving {
+    ForAStop,         // the terminal comes back on continue; every handler stays
+    ForTheEnd,        // the handlers stay until the process ends, but no longer restore
+    ForAFailedStart,  // every disposition goes back as it was found
+  };
+  // clang-format on
+
   std::string SwitchModesOn();
-  void UndoStart();
+  void GiveBack(Leaving leaving);
+  void GiveBackSignals(Leaving leaving);
   void Show();
   void AwaitInput(std::optional<Milliseconds> until);
   void ReadTerminal();
   void ReadWaitingInput();
   void TakeDecodedInput();
   void HandleInput(const InputEvent& event);
+  void QueueKey(PcKey key);
+  void TakeKittyReply();
+  void TakeAttributesReply();
   void HandleSignals();
   void RequestBreak();
   void OnResize();
+  void OnContinue();
   void Suspend();
   void Resume();
   void AwaitAttributesReply();
   void ArmEmergencyRestore();
+  bool HoldsTerminal() const;
   std::string CursorControlFor(std::uint16_t shape) const;
   std::string DefaultCursor() const;
   TerminalSize ReadSize() const;
   bool WriteAll(std::string_view bytes);
 
   int tty_;
-  bool linuxConsole_;
+  TerminalProfile profile_;
+  State state_ = State::NotStarted;
   Renderer renderer_;
   ModeList modes_;
   RawMode raw_;
@@ -99,13 +131,7 @@ class TerminalHost final : public ConsoleHost {
   TerminalSize size_{};
   std::optional<TerminalSize> noticeFor_;
   std::string cursorControl_;
-  bool awaitingAttributes_ = false;
-  bool kittyPushed_ = false;
-  bool suspended_ = false;
-  bool continueExpected_ = false;
-  bool terminalLost_ = false;
-  bool started_ = false;
-  bool released_ = false;
+  Milliseconds queriesSentAt_ = 0;
 };
 
 }  // namespace console::terminal

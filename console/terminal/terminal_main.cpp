@@ -37,7 +37,7 @@ int RunOnTerminal(const char* programName, Program program) {
                  std::strerror(errno), programName);
     return 1;
   }
-  TerminalHost host(tty, term, std::getenv("COLORTERM"));
+  TerminalHost host(tty, DetectProfile(ReadTerminalEnvironment(), tty));
   // clang-format off
   if (const int error = host.Start()) {
     std::fprintf(stderr, "%s: cannot set up the terminal %s: %s\n", programName, kTerminalPath, std::strerror(error));

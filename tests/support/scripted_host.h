@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "colours.h"
 #include "console_host.h"
 #include "cursor_shape.h"
 
@@ -34,7 +35,7 @@ class ScriptedHost : public console::ConsoleHost {
  public:
   // --- What the host reports at start ---
   std::uint8_t videoMode = 3;
-  console::Attribute startAttribute = 7;
+  console::Attribute startAttribute = console::kLightGreyOnBlack;
   console::CursorPosition startCursor{1, 1};
   std::uint16_t startShape = console::kColourUnderlineShape;
 
