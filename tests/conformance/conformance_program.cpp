@@ -8,15 +8,15 @@
 
 namespace {
 
-constexpr int kUsageExitCode = 2;
+constexpr char kUsage[] = "usage: conformance_program page|keys|tone|commit|discard|end|report\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const console::Program scenario = argc > 1 ? conformance::ScenarioNamed(argv[1]) : nullptr;
   if (scenario == nullptr) {
-    std::fputs("usage: conformance_program page|keys|tone|commit|discard|end|report\n", stderr);
-    return kUsageExitCode;
+    std::fputs(kUsage, stderr);
+    return launcher::kBadArgumentStatus;
   }
   // The launcher gets the command line without the scenario's name.
   std::vector<char*> launcherArguments{argv[0]};
@@ -25,5 +25,6 @@ int main(int argc, char** argv) {
   launcher::ProgramInfo program{};
   program.name = "conformance_program";
   program.run = scenario;
+  program.usage = kUsage;
   return launcher::RunProgram(program, argc - 1, launcherArguments.data());
 }

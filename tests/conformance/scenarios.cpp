@@ -1,7 +1,6 @@
 #include "scenarios.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <span>
 #include <string>
 
