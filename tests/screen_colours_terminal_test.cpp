@@ -61,15 +61,24 @@ INSTANTIATE_TEST_SUITE_P(Variables, MultiplexerColours, testing::Values(
     [](const testing::TestParamInfo<VariablesCase>& test) { return std::string(test.param.name); });
 // clang-format on
 
+// What screen tells the programs inside it about itself: its own TERM by default, or
+// only STY where the user's start-up file gives them the outer terminal's name.
+struct ScreenSetup {
+  const char* name;
+  const char* startupFile;
+};
+
+void PrintTo(const ScreenSetup& setup, std::ostream* out) { *out << setup.name; }
+
 // A private socket folder and a start-up file for one GNU screen session.
-class GnuScreen : public testing::Test {
+class GnuScreen : public testing::TestWithParam<ScreenSetup> {
  protected:
   void SetUp() override {
     if (access(kScreenBinary, X_OK) != 0) GTEST_SKIP() << "GNU screen is not installed";
     folder_ = std::filesystem::temp_directory_path() / ("screen_colours_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder_ / "sockets");
     chmod((folder_ / "sockets").c_str(), S_IRWXU);  // screen refuses a socket folder others may enter
-    std::ofstream(folder_ / "screenrc") << "startup_message off\n";
+    std::ofstream(folder_ / "screenrc") << GetParam().startupFile;
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
@@ -83,7 +92,8 @@ class GnuScreen : public testing::Test {
   std::filesystem::path folder_;
 };
 
-TEST_F(GnuScreen, ShowsTheMenuInItsColoursWhenTheOuterTerminalPromisedTrueColour) {
+// screen 4.9 drops 24-bit colours: the highlight would come out in the default colours.
+TEST_P(GnuScreen, ShowsTheMenuInItsColoursWhenTheOuterTerminalPromisedTrueColour) {
   TerminalRig terminal(InsideScreen(APPGEN_BINARY));
   ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
   const rig::ScreenCell highlight = terminal.Cell(kHighlightCol, kHighlightRow);
@@ -92,5 +102,12 @@ TEST_F(GnuScreen, ShowsTheMenuInItsColoursWhenTheOuterTerminalPromisedTrueColour
   terminal.Type("\x1b");
   EXPECT_TRUE(terminal.WaitForExit());
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Setups, GnuScreen, testing::Values(
+    ScreenSetup{"ItsOwnTerm",         "startup_message off\n"},
+    ScreenSetup{"OuterTermOnlySty",   "startup_message off\nterm xterm-256color\n"}),
+    [](const testing::TestParamInfo<ScreenSetup>& test) { return std::string(test.param.name); });
+// clang-format on
 
 }  // namespace
