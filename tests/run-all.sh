@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config git clang-format googletest libgtest-dev groff-base libvterm-dev libncurses-dev ansilove libpng-dev clang libclang-rt-dev)
+packages=(build-essential cmake pkg-config git clang-format googletest libgtest-dev groff-base libvterm-dev screen libncurses-dev ansilove libpng-dev clang libclang-rt-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
