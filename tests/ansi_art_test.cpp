@@ -17,7 +17,6 @@ using picture_tools::ArtPicture;
 using picture_tools::ParseAnsiArt;
 
 constexpr const char* kName = "fixture.ans";
-constexpr std::size_t kSauceSize = 128;
 constexpr std::size_t kDataTypeAt = 94;
 constexpr std::size_t kCommentsAt = 104;
 
