@@ -31,6 +31,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBUILD_FUZZERS=ON -DBUILD_TESTING=ON
-cmake --build build-fuzz -j "$jobs" --target key_decoder_fuzz
+cmake --build build-fuzz -j "$jobs" --target key_decoder_fuzz renderer_fuzz
 mkdir -p build-fuzz/corpus
 build-fuzz/tests/key_decoder_fuzz -max_total_time=30 -rss_limit_mb=2048 build-fuzz/corpus
+mkdir -p build-fuzz/renderer_corpus
+build-fuzz/tests/renderer_fuzz -max_total_time=20 -rss_limit_mb=2048 build-fuzz/renderer_corpus

@@ -27,6 +27,7 @@ std::string Mismatch(const ScreenCell& got, const ExpectedCell& want) {
     text += " background " + Describe(got.background) + " not " + Describe(*want.background);
   }
   if (want.blink && got.blink != *want.blink) text += got.blink ? " blinks" : " does not blink";
+  if (want.bold && got.bold != *want.bold) text += got.bold ? " bold" : " not bold";
   return text;
 }
 
@@ -35,11 +36,15 @@ std::string Mismatch(const ScreenCell& got, const ExpectedCell& want) {
 Colour PcPaletteColour(int pc) { return PaletteColour(kTerminalIndexOfPcColour[pc]); }
 
 std::string CompareCells(const TerminalRig& rig, Rect area, const Expectation& expected) {
+  return CompareCells([&rig](int col, int row) { return rig.Cell(col, row); }, area, expected);
+}
+
+std::string CompareCells(const CellSource& cells, Rect area, const Expectation& expected) {
   std::string report;
   int mismatches = 0;
   for (int row = area.row; row < area.row + area.rows; ++row) {
     for (int col = area.col; col < area.col + area.columns; ++col) {
-      const std::string mismatch = Mismatch(rig.Cell(col, row), expected(col, row));
+      const std::string mismatch = Mismatch(cells(col, row), expected(col, row));
       if (mismatch.empty()) continue;
       if (++mismatches <= kMismatchesShown) {
         report += "(" + std::to_string(col) + ", " + std::to_string(row) + "):" + mismatch + "\n";

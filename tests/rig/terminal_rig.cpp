@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "cp437.h"
+#include "emulated_screen.h"
 
 namespace rig {
 
@@ -41,11 +42,9 @@ std::string Utf8Of(const std::u32string& glyphs) {
   return text;
 }
 
-char32_t GlyphOf(const VTermScreenCell& cell) { return cell.chars[0] == 0 ? U' ' : cell.chars[0]; }
-
 int OnScrollbackLine(int columns, const VTermScreenCell* cells, void* user) {
   std::u32string glyphs;
-  for (int col = 0; col < columns; ++col) glyphs += GlyphOf(cells[col]);
+  for (int col = 0; col < columns; ++col) glyphs += ScreenCellOf(cells[col]).glyph;
   RigOf(user).OnScrollback(Utf8Of(glyphs));
   return 1;
 }
@@ -59,12 +58,6 @@ const VTermScreenCallbacks kScreenCallbacks = [] {
   callbacks.sb_pushline = &OnScrollbackLine;
   return callbacks;
 }();
-
-Colour ColourOf(const VTermColor& colour) {
-  if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return Colour{};
-  if (VTERM_COLOR_IS_INDEXED(&colour)) return PaletteColour(colour.indexed.idx);
-  return RgbColour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
-}
 
 // The terminal's input queue can be full while the program is busy; wait for room
 // as a real terminal would, but not for ever.
@@ -264,8 +257,7 @@ bool TerminalRig::WaitForContinue(Duration timeout) {
 ScreenCell TerminalRig::Cell(int col, int row) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
-  return ScreenCell{GlyphOf(cell),         ColourOf(cell.fg),    ColourOf(cell.bg),
-                    cell.attrs.blink != 0, cell.attrs.bold != 0, cell.attrs.reverse != 0};
+  return ScreenCellOf(cell);
 }
 
 std::string TerminalRig::RowText(int row) const { return Text(row, 1, size_.columns); }

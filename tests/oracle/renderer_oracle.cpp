@@ -1,0 +1,167 @@
+#include "renderer_oracle.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "cp437.h"
+#include "screen_expect.h"
+#include "vga_palette.h"
+
+namespace oracle {
+
+namespace {
+
+using console::kColumns;
+using console::kRows;
+using console::terminal::ColourScheme;
+
+constexpr char kEscape = '\x1b';
+constexpr std::string_view kCsi = "\x1b[";
+constexpr char kDeleteCharactersFinal = 'P';
+constexpr char kInsertCharactersFinal = '@';
+constexpr char kEraseInDisplayFinal = 'J';
+constexpr std::string_view kAutowrapOff = "\x1b[?7l";  // as the host leaves the terminal
+// DECSC and DECRC keep the position and the colours in force around a spoiling write.
+constexpr std::string_view kSaveCursor =
+    "\x1b"
+    "7";
+constexpr std::string_view kRestoreCursor =
+    "\x1b"
+    "8";
+constexpr std::string_view kSpoilingColours = "\x1b[0;1;5;35;46m";
+constexpr char kSpoilingGlyph = '%';
+constexpr std::string_view kSomeoneElsesText = "\x1b[0;1;5;31;42mSomeone else wrote here";
+// Terminals differ on where an erase of the display leaves the cursor.
+constexpr console::CursorPosition kCursorAfterErase{41, 13};
+constexpr unsigned char kFirstFinal = 0x40;
+constexpr unsigned char kLastFinal = 0x7E;
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kLastPrintable = 0x7E;
+
+std::string CursorPositionControl(int col, int row) {
+  return std::string(kCsi) + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+bool IsBlank(std::uint8_t character) { return character == 0 || character == ' ' || character == 255; }
+
+rig::Colour TerminalColour(int pc, ColourScheme scheme) {
+  if (scheme != ColourScheme::TrueColour) return rig::PcPaletteColour(pc);
+  const console::Rgb rgb = console::kVgaPalette[static_cast<std::size_t>(pc)];
+  return rig::RgbColour(rgb.red, rgb.green, rgb.blue);
+}
+
+// The look of a PC cell on the terminal. A blank shows no foreground; the Linux console
+// shows a bright foreground as bold.
+rig::ExpectedCell ExpectedLook(console::Cell cell, ColourScheme scheme) {
+  rig::ExpectedCell look;
+  const bool blank = IsBlank(cell.character);
+  look.glyph = blank ? U' ' : console::Cp437ToUnicode(cell.character);
+  look.background = TerminalColour(console::BackgroundOf(cell.attribute), scheme);
+  look.blink = console::BlinksIn(cell.attribute);
+  if (blank) return look;
+  const int foreground = console::ForegroundOf(cell.attribute);
+  const bool boldForBright = scheme == ColourScheme::Linux16;
+  look.foreground = TerminalColour(boldForBright ? foreground % 8 : foreground, scheme);
+  look.bold = boldForBright && foreground >= 8;
+  return look;
+}
+
+// The first parameter of a control sequence, 1 when there is none.
+int CountOf(std::string_view parameters) {
+  int count = 0;
+  std::size_t at = 0;
+  for (; at < parameters.size() && parameters[at] >= '0' && parameters[at] <= '9'; ++at)
+    count = count * 10 + (parameters[at] - '0');
+  return at == 0 ? 1 : count;
+}
+
+}  // namespace
+
+RendererOracle::RendererOracle(ColourScheme scheme) : scheme_(scheme), renderer_(scheme), screen_({kColumns, kRows}) {
+  screen_.Feed(kAutowrapOff);
+  screen_.Feed(kSomeoneElsesText);  // the shell's lines, and its colours still in force
+}
+
+void RendererOracle::Disturb(console::CursorPosition where) {
+  screen_.Feed(CursorPositionControl(where.col, where.row));
+  screen_.Feed(kSomeoneElsesText);
+  renderer_.Invalidate();
+}
+
+std::string RendererOracle::Show(const console::ScreenImage& page, console::CursorPosition cursor) {
+  lastFrame_ = renderer_.Render(page, cursor);
+  const std::string faults = FeedWatchingControls(lastFrame_);
+  return faults + Differences(page, cursor);
+}
+
+// Fed a control sequence at a time, so the effect of each can be looked at.
+std::string RendererOracle::FeedWatchingControls(std::string_view frame) {
+  std::string faults;
+  while (!frame.empty()) {
+    const std::size_t start = frame.find(kCsi);
+    if (start == std::string_view::npos) break;
+    std::size_t end = start + kCsi.size();
+    while (end < frame.size() && (static_cast<unsigned char>(frame[end]) < kFirstFinal ||
+                                  static_cast<unsigned char>(frame[end]) > kLastFinal))
+      ++end;
+    if (end == frame.size()) break;
+    screen_.Feed(frame.substr(0, end + 1));
+    faults += WatchControl(frame[end], CountOf(frame.substr(start + kCsi.size(), end - start - kCsi.size())));
+    frame.remove_prefix(end + 1);
+  }
+  screen_.Feed(frame);
+  return faults;
+}
+
+std::string RendererOracle::WatchControl(char final, int count) {
+  const rig::CursorState at = screen_.Cursor();
+  switch (final) {
+    case kDeleteCharactersFinal: SpoilCells(std::max(at.col, kColumns + 1 - count), kColumns, at.row); break;
+    case kInsertCharactersFinal: SpoilCells(at.col, std::min(kColumns, at.col + count - 1), at.row); break;
+    case kEraseInDisplayFinal: screen_.Feed(CursorPositionControl(kCursorAfterErase.col, kCursorAfterErase.row)); break;
+    default: break;
+  }
+  return {};
+}
+
+void RendererOracle::SpoilCells(int fromCol, int toCol, int row) {
+  std::string spoil(kSaveCursor);
+  spoil += CursorPositionControl(fromCol, row);
+  spoil += kSpoilingColours;
+  spoil += std::string(static_cast<std::size_t>(std::max(0, toCol - fromCol + 1)), kSpoilingGlyph);
+  spoil += kRestoreCursor;
+  screen_.Feed(spoil);
+}
+
+std::string RendererOracle::Differences(const console::ScreenImage& page, console::CursorPosition cursor) const {
+  std::string report =
+      rig::CompareCells([this](int col, int row) { return screen_.Cell(col, row); }, {1, 1, kColumns, kRows},
+                        [&](int col, int row) { return ExpectedLook(console::CellAt(page, col, row), scheme_); });
+  const rig::CursorState shown = screen_.Cursor();
+  const int col = std::clamp(cursor.col, 1, kColumns);
+  const int row = std::clamp(cursor.row, 1, kRows);
+  if (shown.col != col || shown.row != row) {
+    report += "cursor at (" + std::to_string(shown.col) + ", " + std::to_string(shown.row) + ") not (" +
+              std::to_string(col) + ", " + std::to_string(row) + ")\n";
+  }
+  return report;
+}
+
+std::string Printable(std::string_view bytes) {
+  std::string text;
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (byte == kEscape) {
+      text += "\\e";
+    } else if (code >= kFirstPrintable && code <= kLastPrintable && byte != '\\') {
+      text += byte;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
+      text += escaped;
+    }
+  }
+  return text;
+}
+
+}  // namespace oracle

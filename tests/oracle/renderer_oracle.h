@@ -1,0 +1,44 @@
+// The renderer checked by a real emulator: each frame it writes goes into libvterm, and
+// the emulated screen must then show the page cell for cell, with its colours, and the
+// cursor where the page asked for it. Where the bytes shift cells in a row, the cells
+// the shift opens are spoilt before the check, since terminals fill them differently.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console_host.h"
+#include "emulated_screen.h"
+#include "palette.h"
+#include "renderer.h"
+#include "screen.h"
+
+namespace oracle {
+
+class RendererOracle {
+ public:
+  explicit RendererOracle(console::terminal::ColourScheme scheme);
+
+  // Renders `page` and shows the bytes to the emulator: the differences, empty when none.
+  std::string Show(const console::ScreenImage& page, console::CursorPosition cursor);
+  // Someone else writes on the terminal from `where`, and the renderer is told to
+  // forget what it showed, as after a resize or a stop.
+  void Disturb(console::CursorPosition where);
+  const std::string& LastFrame() const { return lastFrame_; }
+
+ private:
+  std::string FeedWatchingControls(std::string_view frame);
+  std::string WatchControl(char final, int count);
+  void SpoilCells(int fromCol, int toCol, int row);
+  std::string Differences(const console::ScreenImage& page, console::CursorPosition cursor) const;
+
+  console::terminal::ColourScheme scheme_;
+  console::terminal::Renderer renderer_;
+  rig::EmulatedScreen screen_;
+  std::string lastFrame_;
+};
+
+// Bytes with the controls and non-ASCII bytes written out, for failure messages.
+std::string Printable(std::string_view bytes);
+
+}  // namespace oracle
