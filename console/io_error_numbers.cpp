@@ -35,6 +35,7 @@ constexpr std::array kErrorMappings = {
     ErrorMapping{ENXIO, kDriveNotReady},
     ErrorMapping{ENODEV, kDriveNotReady},
     ErrorMapping{EIO, kGeneralFailure},
+    ErrorMapping{EPIPE, kGeneralFailure},       // the reader of a pipe has gone: not the disk's fault
 };
 // clang-format on
 

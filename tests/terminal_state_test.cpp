@@ -11,9 +11,13 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "console.h"
+#include "mode_tracker.h"
 #include "signals.h"
 #include "speaker.h"
 #include "terminal_host.h"
@@ -348,6 +352,248 @@ TEST(FatalSignal, RestoresTheTerminalThenTakesTheDefaultAction) {
   tcgetattr(pty.slave, &after);
   EXPECT_TRUE(SameSettings(after, pty.found));
 }
+
+// --- Typed input at the end and the bound on the key queue ---------------------------
+
+std::size_t UnreadInput(int fd) {
+  int count = 0;
+  ioctl(fd, FIONREAD, &count);
+  return static_cast<std::size_t>(count);
+}
+
+// Bytes typed reach the terminal's input queue a moment after the write.
+bool WaitForUnreadInput(int fd, std::size_t count) {
+  constexpr int kPollStepUs = 1000;
+  for (int waited = 0; waited < kReadWaitMs; ++waited) {
+    if (UnreadInput(fd) >= count) return true;
+    usleep(kPollStepUs);
+  }
+  return false;
+}
+
+const std::string kTypedAhead = "echo typed for the program\r";
+
+TEST_F(TerminalHostOnPty, ReleaseDropsWhatWasTypedForTheProgram) {
+  Pty pty(80, 25);
+  TerminalHost host(pty.GiveSlave(), ProfileFor("xterm"));
+  ASSERT_EQ(host.Start(), 0);
+  pty.Type(kDeviceAttributesReply + "k");
+  EXPECT_EQ(host.WaitKey(), (PcKey{'k', 0}));
+  pty.Type(kTypedAhead);
+  ASSERT_TRUE(WaitForUnreadInput(pty.slave, kTypedAhead.size()));
+  host.Release();
+  EXPECT_EQ(UnreadInput(pty.slave), 0u) << "left for the shell to run";
+}
+
+TEST_F(TerminalHostOnPty, KeysTypedAheadPastTheBoundAreDroppedButNotTheBreakRequest) {
+  constexpr std::size_t kBurst = 1000;
+  constexpr int kBursts = 10;
+  constexpr std::uint16_t kBeepMs = 20;
+  Pty pty(80, 25);
+  TerminalHost host(pty.GiveSlave(), ProfileFor("xterm"));
+  ASSERT_EQ(host.Start(), 0);
+  std::atomic<bool> breakFlag{false};
+  host.CatchBreakRequests(&breakFlag);
+  pty.Type(kDeviceAttributesReply);
+  for (int burst = 0; burst < kBursts; ++burst) {
+    pty.Type(std::string(kBurst, 'x'));
+    host.Sleep(kBeepMs);  // the program beeps while the keys come
+  }
+  while (UnreadInput(pty.slave) > 0) host.Sleep(kBeepMs);
+  EXPECT_EQ(host.QueuedKeyCount(), TerminalHost::kKeyQueueCapacity);
+  pty.Type("\x1c");
+  ASSERT_TRUE(WaitForUnreadInput(pty.slave, 1));
+  host.Sleep(kBeepMs);
+  EXPECT_TRUE(breakFlag.load());
+  ASSERT_EQ(host.QueuedKeyCount(), TerminalHost::kKeyQueueCapacity);
+  for (std::size_t at = 1; at < TerminalHost::kKeyQueueCapacity; ++at) ASSERT_EQ(host.WaitKey(), (PcKey{'x', 0})) << at;
+  EXPECT_EQ(host.WaitKey(), kBreakKey) << "the break request takes the last place";
+  host.Release();
+}
+
+// The file layer ignores SIGXFSZ while it writes and never puts it back; the way back
+// does: the host's own handler while the process ends, the one found once the host is gone.
+TEST_F(TerminalHostOnPty, TheWayBackTakesTheFileSizeSignalBackFromTheFileLayer) {
+  struct sigaction found {};
+  sigaction(SIGXFSZ, nullptr, &found);
+  struct sigaction whileEnding {};
+  {
+    Pty pty(80, 25);
+    TerminalHost host(pty.GiveSlave(), ProfileFor("xterm"));
+    ASSERT_EQ(host.Start(), 0);
+    pty.Type(kDeviceAttributesReply);
+    std::signal(SIGXFSZ, SIG_IGN);  // as a save does
+    host.Release();
+    sigaction(SIGXFSZ, nullptr, &whileEnding);
+  }
+  struct sigaction after {};
+  sigaction(SIGXFSZ, nullptr, &after);
+  EXPECT_NE(whileEnding.sa_handler, SIG_IGN) << "a file size signal now would end the process as it should";
+  EXPECT_NE(whileEnding.sa_handler, found.sa_handler);
+  EXPECT_EQ(after.sa_handler, found.sa_handler);
+}
+
+// --- Every ending, in a child that holds the terminal as a program does ----------------
+
+// The child's protocol: the terminal's replies and a key are typed before it starts; it
+// pushes the kitty flags, hides the cursor and shows a page; the test then types ahead
+// for it, and once that input waits, the child ends as its case says.
+using Ending = std::function<void(TerminalHost&)>;
+
+constexpr int kStartFailed = 70;
+constexpr int kUnexpectedKey = 71;
+constexpr int kEndingReturned = 72;
+constexpr unsigned kChildWatchdogSeconds = 20;
+constexpr std::uint16_t kHiddenShape = 0x2000;
+const std::string kHideCursor = kCsi + "?25l";
+
+[[noreturn]] void RunChild(int tty, const Ending& ending) {
+  alarm(kChildWatchdogSeconds);
+  TerminalHost host(dup(tty), ProfileFor("xterm-256color"));
+  if (host.Start() != 0) _exit(kStartFailed);
+  if (host.WaitKey() != PcKey{'k', 0}) _exit(kUnexpectedKey);
+  host.SetCursorShape(kHiddenShape);
+  host.Present(ScreenImage{}, CursorPosition{1, 1});
+  WaitForUnreadInput(tty, kTypedAhead.size());
+  ending(host);
+  _exit(kEndingReturned);
+}
+
+struct ChildEnding {
+  int status = 0;
+  std::string output;  // everything the child sent to the terminal
+  termios after{};
+  std::size_t unreadInput = 0;
+};
+
+// Reads the child's output while it runs, so that it never waits on a full terminal.
+std::string ReadUntil(Pty& pty, pid_t child, int& status, const std::string& awaited) {
+  std::string output;
+  pollfd watched{pty.master, POLLIN, 0};
+  while (awaited.empty() || output.find(awaited) == std::string::npos) {
+    if (awaited.empty() && waitpid(child, &status, WNOHANG) == child) break;
+    if (poll(&watched, 1, kQuietMs) <= 0) continue;
+    char chunk[4096];
+    const ssize_t count = read(pty.master, chunk, sizeof chunk);
+    if (count > 0) output.append(chunk, static_cast<std::size_t>(count));
+  }
+  return output;
+}
+
+ChildEnding EndChild(const Ending& ending) {
+  Pty pty(80, 25);
+  pty.Type(kKittyFlagsReply + kDeviceAttributesReply + "k");
+  const pid_t child = fork();
+  if (child == 0) RunChild(pty.slave, ending);
+  ChildEnding result;
+  result.output = ReadUntil(pty, child, result.status, kHideCursor);
+  pty.Type(kTypedAhead);
+  result.output += ReadUntil(pty, child, result.status, "");
+  result.output += pty.Read(kQuietMs);
+  tcgetattr(pty.slave, &result.after);
+  result.unreadInput = UnreadInput(pty.slave);
+  EXPECT_TRUE(SameSettings(result.after, pty.found)) << "terminal settings not restored";
+  return result;
+}
+
+// The terminal as the rig's mode tracker reads it from the child's output.
+std::string RestorationFaults(const ChildEnding& ending) {
+  rig::ModeTracker modes;
+  modes.Feed(ending.output);
+  std::string faults;
+  if (ending.output.find(kCsi + ">1u") == std::string::npos) faults += "kitty flags never pushed; ";
+  if (modes.LastAction(rig::kCursorVisibleMode) != rig::ModeAction::Set) faults += "cursor hidden; ";
+  if (modes.LastAction(rig::kAutowrapMode) != rig::ModeAction::Set) faults += "autowrap left off; ";
+  if (modes.LastAction(rig::kMetaSendsEscapeMode) != rig::ModeAction::Restore) faults += "mode 1036 not restored; ";
+  if (modes.KittyStackDepth() != 0) faults += "kitty flags left pushed; ";
+  if (ending.unreadInput != 0) faults += "typed input left for the shell; ";
+  return faults;
+}
+
+struct FatalCase {
+  const char* name;
+  int signal;
+};
+
+void PrintTo(const FatalCase& fatal, std::ostream* out) { *out << fatal.name; }
+
+class FatalSignals : public testing::TestWithParam<FatalCase> {};
+
+TEST_P(FatalSignals, RestoreTheTerminalThenEndTheProcessAsTheDefaultActionWould) {
+  const int signal = GetParam().signal;
+  const ChildEnding ending = EndChild([signal](TerminalHost&) { std::raise(signal); });
+  ASSERT_TRUE(WIFSIGNALED(ending.status)) << "exit status " << WEXITSTATUS(ending.status);
+  EXPECT_EQ(WTERMSIG(ending.status), signal);
+  EXPECT_EQ(RestorationFaults(ending), "");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(EveryOneThatEndsTheProcess, FatalSignals,
+    testing::Values(FatalCase{"Segv", SIGSEGV}, FatalCase{"Bus", SIGBUS}, FatalCase{"Fpe", SIGFPE},
+                    FatalCase{"Ill", SIGILL}, FatalCase{"Abrt", SIGABRT}, FatalCase{"Trap", SIGTRAP},
+                    FatalCase{"Sys", SIGSYS}, FatalCase{"Xcpu", SIGXCPU}, FatalCase{"Xfsz", SIGXFSZ},
+                    FatalCase{"Usr1", SIGUSR1}, FatalCase{"Usr2", SIGUSR2}, FatalCase{"Alrm", SIGALRM},
+                    FatalCase{"Vtalrm", SIGVTALRM}, FatalCase{"Prof", SIGPROF}, FatalCase{"Io", SIGIO},
+                    FatalCase{"Pwr", SIGPWR}, FatalCase{"Stkflt", SIGSTKFLT}, FatalCase{"RtMin", SIGRTMIN},
+                    FatalCase{"RtMax", SIGRTMAX}),
+    [](const testing::TestParamInfo<FatalCase>& test) { return std::string(test.param.name); });
+// clang-format on
+
+constexpr int kReportedError = 101;
+
+// A failed save reports its number on standard output, here a pipe whose reader has gone.
+TEST(BrokenPipe, IsIgnoredSoAFailedSaveEndsWithItsNumber) {
+  const ChildEnding ending = EndChild([](TerminalHost& host) {
+    std::raise(SIGPIPE);
+    int fds[2];
+    if (pipe(fds) != 0) _exit(kEndingReturned);
+    close(fds[0]);
+    dup2(fds[1], STDOUT_FILENO);
+    host.Release();
+    host.WriteStandardOutput("Runtime error 101 at 0001:0002.\r\n");
+    host.EndProcess(kReportedError);
+  });
+  ASSERT_TRUE(WIFEXITED(ending.status)) << "killed by " << WTERMSIG(ending.status);
+  EXPECT_EQ(WEXITSTATUS(ending.status), kReportedError);
+  EXPECT_EQ(RestorationFaults(ending), "");
+}
+
+struct LateBreakCase {
+  const char* name;
+  bool breakRequested;  // ended by the break key rather than by the program itself
+  int exitCode;
+};
+
+// A break signal in the exit procedures, and another once the process is exiting,
+// after the terminal has gone back: neither decides how the program ends.
+void EndWhileBreakSignalsCome(TerminalHost& host, bool breakRequested) {
+  Console console(host);
+  console.InitConsole();
+  std::atexit([] { std::raise(SIGTERM); });
+  console.AddExitProcedure({[](void*) { std::raise(SIGINT); }, nullptr});
+  if (!breakRequested) console.EndProgram(0);
+  std::raise(SIGQUIT);
+  for (;;) console.ReadKey();
+}
+
+void PrintTo(const LateBreakCase& late, std::ostream* out) { *out << late.name; }
+
+class LateBreakSignals : public testing::TestWithParam<LateBreakCase> {};
+
+TEST_P(LateBreakSignals, LeaveTheExitStatusAsTheEndingChoseIt) {
+  const LateBreakCase& late = GetParam();
+  const ChildEnding ending =
+      EndChild([&late](TerminalHost& host) { EndWhileBreakSignalsCome(host, late.breakRequested); });
+  ASSERT_TRUE(WIFEXITED(ending.status)) << "killed by " << WTERMSIG(ending.status);
+  EXPECT_EQ(WEXITSTATUS(ending.status), late.exitCode);
+  EXPECT_EQ(RestorationFaults(ending), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterTheEndOrABreak, LateBreakSignals,
+                         testing::Values(LateBreakCase{"OwnEnd", false, 0}, LateBreakCase{"Break", true, 255}),
+                         [](const testing::TestParamInfo<LateBreakCase>& test) {
+                           return std::string(test.param.name);
+                         });
 
 }  // namespace
 }  // namespace console::terminal

@@ -85,6 +85,7 @@ TEST(IoErrorNumberTest, HostErrorsMapOntoTheDosNumbers) {
       {EMFILE, 4},    {ENFILE, 4},    {EACCES, 5},  {EPERM, 5},        {EISDIR, 5},   {ETXTBSY, 5},
       {EEXIST, 5},    {EBADF, 6},     {ENOMEM, 8},  {ENOSPC, 101},     {EFBIG, 101},  {EDQUOT, 101},
       {EROFS, 150},   {ENXIO, 152},   {ENODEV, 152}, {EIO, 162},       {ENOSYS, 162}, {EOPNOTSUPP, 162},
+      {EPIPE, 162},
   };
   // clang-format on
   for (const Case& c : cases) EXPECT_EQ(console::IoErrorNumberFor(c.error), c.number) << "errno " << c.error;

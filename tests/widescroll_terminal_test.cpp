@@ -3,8 +3,10 @@
 // at the ends, and the terminal given back on both ways out.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "ansi_art.h"
 #include "cp437.h"
@@ -143,6 +145,27 @@ TEST(WidescrollTerminal, TheBreakRequestEndsWith255AndShowsCaretC) {
   EXPECT_EQ(terminal.Text(start.row, start.col, start.col + 1), "^C") << terminal.ScreenText();
   EXPECT_EQ(terminal.Cursor().col, 1);
   EXPECT_EQ(terminal.Cursor().row, start.row + 1);
+}
+
+// Esc typed with Left at the left end, whose beep keeps the program busy; the program is
+// held stopped while more is typed for it, so that the rest still waits unread when the
+// Esc ends it. None of it may reach the shell.
+TEST(WidescrollTerminal, KeysTypedAfterEscNeverReachTheShell) {
+  constexpr rig::Duration kPastTheBeep{200};  // the beep lasts 125 ms
+  const std::string typedAhead(2000, 'x');
+  TerminalRig terminal(Widescroll());
+  ASSERT_TRUE(WaitForWindow(terminal, 0));
+  terminal.Type(kLeftCsi + kEsc);
+  ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.BellCount() == 1; }));
+  terminal.SendSignal(SIGSTOP);
+  ASSERT_TRUE(terminal.WaitForStop()) << "ended before it could be stopped";
+  terminal.Type(typedAhead);
+  ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.UnreadInput() == typedAhead.size(); }));
+  std::this_thread::sleep_for(kPastTheBeep);
+  terminal.SendSignal(SIGCONT);
+  ASSERT_TRUE(terminal.WaitForExit()) << terminal.ScreenText();
+  ExpectEnded(terminal, 0);
+  EXPECT_EQ(terminal.UnreadInput(), 0u) << "left for the shell to run";
 }
 
 }  // namespace

@@ -301,6 +301,12 @@ termios TerminalRig::SettingsNow() const {
   return now;
 }
 
+std::size_t TerminalRig::UnreadInput() const {
+  int count = 0;
+  if (ioctl(process_.Slave(), FIONREAD, &count) != 0) return 0;
+  return static_cast<std::size_t>(count);
+}
+
 std::string SettingsDifference(const termios& before, const termios& after) {
   std::string difference;
   const auto compare = [&](const char* name, unsigned long was, unsigned long is) {

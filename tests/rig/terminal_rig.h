@@ -102,6 +102,8 @@ class TerminalRig {
   // --- Around the program -------------------------------------------------------------
   const termios& SettingsAtStart() const { return settingsAtStart_; }
   termios SettingsNow() const;
+  // Bytes typed that nobody has read: after the program, what the shell would read next.
+  std::size_t UnreadInput() const;
   std::optional<ProcessEvent> Ending() const { return ending_; }
   // The ended program's resource usage; empty until Ending() is known.
   const std::optional<rusage>& ProgramUsage() const { return process_.ProgramUsage(); }
