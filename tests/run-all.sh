@@ -31,8 +31,11 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBUILD_FUZZERS=ON -DBUILD_TESTING=ON
-cmake --build build-fuzz -j "$jobs" --target key_decoder_fuzz renderer_fuzz
+cmake --build build-fuzz -j "$jobs" --target input_decoder_fuzz renderer_fuzz
+# The input decoder's corpus starts from the decoder test's tables and keeps what earlier runs found.
 mkdir -p build-fuzz/corpus
-build-fuzz/tests/key_decoder_fuzz -max_total_time=30 -rss_limit_mb=2048 build-fuzz/corpus
+cp tests/fuzz/input_decoder_seeds/* build-fuzz/corpus/
+build-fuzz/tests/input_decoder_fuzz -max_total_time=30 -rss_limit_mb=2048 -dict=tests/fuzz/input_decoder_fuzz.dict \
+  build-fuzz/corpus
 mkdir -p build-fuzz/renderer_corpus
 build-fuzz/tests/renderer_fuzz -max_total_time=20 -rss_limit_mb=2048 build-fuzz/renderer_corpus

@@ -22,8 +22,9 @@ struct LetterForm {
   std::uint8_t final;
   NamedKey key;
 };
-constexpr std::uint8_t kCsi = '[';
-constexpr std::uint8_t kSs3 = 'O';
+// Short names for the table below.
+constexpr std::uint8_t kCsi = kCsiIntroducer;
+constexpr std::uint8_t kSs3 = kSs3Introducer;
 
 // clang-format off
 constexpr std::array<LetterForm, 31> kLetterForms = {{

@@ -18,6 +18,10 @@ constexpr Modifiers kMeta = 32;
 constexpr Modifiers kCapsLock = 64;
 constexpr Modifiers kNumLock = 128;
 
+// The byte after ESC that opens a control sequence (CSI) or a single shift 3 (SS3).
+constexpr std::uint8_t kCsiIntroducer = '[';
+constexpr std::uint8_t kSs3Introducer = 'O';
+
 // A key a sequence names, with the modifiers its form implies (rxvt's CSI a is Shift-Up).
 struct NamedKey {
   KeyName key;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console_host.h"
-#include "key_decoder.h"
+#include "input_decoder.h"
 #include "posix_file_system.h"
 #include "renderer.h"
 #include "signals.h"
@@ -119,7 +119,7 @@ class TerminalHost final : public ConsoleHost {
   RawMode raw_;
   SignalRecorder signals_;
   Speaker speaker_;
-  KeyDecoder decoder_;
+  InputDecoder decoder_;
   posix::PosixFileSystem files_;
 
   std::deque<PcKey> keys_;

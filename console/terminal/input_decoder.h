@@ -1,7 +1,9 @@
-// Turns the bytes a terminal sends into PC keys. A pure object: bytes and the time
-// they arrived go in, keys come out; it never reads a clock or a file itself.
+// Turns the bytes a terminal sends into input events: PC keys, the break request and
+// the replies to the host's queries. A pure object: bytes and the time they arrived
+// go in, events come out; it never reads a clock or a file itself.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,15 +17,29 @@ namespace console::terminal {
 
 using Milliseconds = std::int64_t;
 
-// A lone Esc is told from the start of a sequence by this deadline.
-constexpr Milliseconds kEscapeDeadline = 40;
+// A lone ESC is told from the start of a sequence by a deadline: the Esc key when
+// nothing follows in time. On a local terminal a sequence's bytes come together and
+// this is quick enough not to be felt.
+constexpr Milliseconds kLocalEscapeDeadline = 40;
+// Over a link a sequence's bytes can arrive apart, by up to about a round trip;
+// twice the round trip covers that, up to where a slow Esc starts to annoy.
+constexpr Milliseconds kRoundTripsPerDeadline = 2;
+constexpr Milliseconds kLongestEscapeDeadline = 500;
+// The Esc deadline for a terminal whose answer to a query took `roundTrip`.
+constexpr Milliseconds EscapeDeadlineFor(Milliseconds roundTrip) {
+  return std::clamp(roundTrip * kRoundTripsPerDeadline, kLocalEscapeDeadline, kLongestEscapeDeadline);
+}
+
+// How long after a query its reply may still come; after that none is awaited.
+constexpr Milliseconds kReplyTimeLimit = 1000;
 
 // clang-format off
 enum class InputKind {
   Key,             // `key` holds the PC key
   BreakRequest,    // the terminal's break key (Ctrl-\, or Ctrl-Break where it is reported)
   KittyFlags,      // reply to the kitty keyboard protocol query; `value` holds the flags
-  DeviceAttributes // reply to the primary device attributes query
+  DeviceAttributes // reply to the primary device attributes query; `value` holds the
+                   // time it took since AwaitReplies, or 0 when none was awaited
 };
 // clang-format on
 
@@ -34,9 +50,9 @@ struct InputEvent {
   friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
 
-class KeyDecoder {
+class InputDecoder {
  public:
-  KeyDecoder();
+  InputDecoder();
   // Bytes read from the terminal at time `now`.
   void Feed(std::span<const std::uint8_t> bytes, Milliseconds now);
   // The next complete input, deciding a pending Esc once its deadline has passed.
@@ -44,6 +60,17 @@ class KeyDecoder {
   // While bytes wait for more: the time by which Next must be called again even if
   // no byte comes. Empty when nothing waits.
   std::optional<Milliseconds> Deadline() const;
+
+  // The Esc deadline fitted to the link; kLocalEscapeDeadline until told.
+  void SetEscapeDeadline(Milliseconds deadline);
+  // Where the kitty keyboard protocol is granted every key comes as one whole
+  // sequence, Esc too: nothing is decided by time, a split sequence waits for its rest.
+  void SetKittyKeyboard(bool granted);
+  // Queries went out at `sentAt`, the device attributes query last. Until its reply,
+  // or kReplyTimeLimit, ESC P, ESC ], ESC _, ESC ^ and ESC X open a reply's string and
+  // anything pending may be a reply's start, so it waits. Otherwise those are Alt
+  // with that key, which sends the same bytes.
+  void AwaitReplies(Milliseconds sentAt);
 
   // The bytes kept for a sequence not yet complete; never more than kMaxPendingBytes,
   // whatever arrives (a longer sequence is read to its end and dropped).
@@ -76,15 +103,19 @@ class KeyDecoder {
   void StartUtf8(std::uint8_t lead);
   void FinishSequence(std::uint8_t final);
   void ResolveAltByte(std::uint8_t byte);
+  void ResolveLoneIntroducer();
   void DropSequence();
-  bool WaitsForDeadline() const;
+  void AnswerQuery(std::optional<InputEvent> reply);
+  bool InString() const;
   void ExpireIfDue(Milliseconds now);
   void GiveUpOnDeadline();
+  void GiveUpString();
   void EmitPrefixEscape();
   void Emit(std::optional<InputEvent> event);
 
   State state_ = State::Ground;
-  // ESC ESC: the first one is Alt if a key sequence follows, else the Esc key.
+  // ESC ESC: the first one is Alt if a key sequence follows, the Esc key if a reply
+  // or a key without a sequence follows.
   bool escapePrefix_ = false;
   std::uint8_t introducer_ = 0;
   std::array<std::uint8_t, kMaxPendingBytes> sequence_{};
@@ -96,6 +127,12 @@ class KeyDecoder {
   int utf8Remaining_ = 0;
   std::size_t utf8Length_ = 0;
   Milliseconds lastByteTime_ = 0;
+  Milliseconds escapeDeadline_ = kLocalEscapeDeadline;
+  bool kittyKeyboard_ = false;
+  // When the last queries went out, until the device attributes reply comes.
+  std::optional<Milliseconds> queriesSentAt_;
+  // Set while their replies are awaited: the time the awaiting ends at the latest.
+  std::optional<Milliseconds> repliesAwaitedUntil_;
   std::deque<InputEvent> events_;
 };
 

@@ -1,4 +1,4 @@
-#include "key_decoder.h"
+#include "input_decoder.h"
 
 #include <utility>
 
@@ -15,8 +15,6 @@ constexpr std::uint8_t kBel = 0x07;
 constexpr std::uint8_t kDel = 0x7F;
 constexpr std::uint8_t kFirstPrintable = 0x20;
 constexpr std::uint8_t kFirstNonAscii = 0x80;
-constexpr std::uint8_t kCsiIntroducer = '[';
-constexpr std::uint8_t kSs3Introducer = 'O';
 constexpr std::uint8_t kStringTerminator = '\\';        // ESC \ is ST
 constexpr std::uint8_t kLinuxFunctionIntroducer = '[';  // ESC [ [ A is F1 on the Linux console
 constexpr std::uint8_t kRxvtShiftFinal = '$';
@@ -233,17 +231,17 @@ constexpr char32_t kLastSurrogate = 0xDFFF;
 
 }  // namespace
 
-KeyDecoder::KeyDecoder() = default;
+InputDecoder::InputDecoder() = default;
 
-void KeyDecoder::Feed(std::span<const std::uint8_t> bytes, Milliseconds now) {
+void InputDecoder::Feed(std::span<const std::uint8_t> bytes, Milliseconds now) {
   for (const std::uint8_t byte : bytes) {
     ExpireIfDue(now);
-    Take(byte);
     lastByteTime_ = now;
+    Take(byte);
   }
 }
 
-std::optional<InputEvent> KeyDecoder::Next(Milliseconds now) {
+std::optional<InputEvent> InputDecoder::Next(Milliseconds now) {
   ExpireIfDue(now);
   if (events_.empty()) return std::nullopt;
   const InputEvent event = events_.front();
@@ -251,45 +249,69 @@ std::optional<InputEvent> KeyDecoder::Next(Milliseconds now) {
   return event;
 }
 
-std::optional<Milliseconds> KeyDecoder::Deadline() const {
-  if (!WaitsForDeadline()) return std::nullopt;
-  return lastByteTime_ + kEscapeDeadline;
+// A partial character waits for its next byte without a deadline: no time can make
+// it a key, and the next byte decides it either way.
+std::optional<Milliseconds> InputDecoder::Deadline() const {
+  if (state_ == State::Ground || state_ == State::Utf8) return std::nullopt;
+  // What waits may be the start of an awaited reply, which may take its time.
+  if (repliesAwaitedUntil_) return repliesAwaitedUntil_;
+  if (kittyKeyboard_) return std::nullopt;
+  return lastByteTime_ + escapeDeadline_;
 }
 
-std::size_t KeyDecoder::PendingByteCount() const {
+void InputDecoder::SetEscapeDeadline(Milliseconds deadline) { escapeDeadline_ = deadline; }
+
+void InputDecoder::SetKittyKeyboard(bool granted) { kittyKeyboard_ = granted; }
+
+void InputDecoder::AwaitReplies(Milliseconds sentAt) {
+  queriesSentAt_ = sentAt;
+  repliesAwaitedUntil_ = sentAt + kReplyTimeLimit;
+}
+
+std::size_t InputDecoder::PendingByteCount() const {
   if (state_ == State::Sequence) return sequenceLength_;
   if (state_ == State::Utf8) return utf8Length_;
   return 0;
 }
 
-// A partial character waits for its next byte without a deadline: no time can make
-// it a key, and the next byte decides it either way.
-bool KeyDecoder::WaitsForDeadline() const { return state_ != State::Ground && state_ != State::Utf8; }
+bool InputDecoder::InString() const { return state_ == State::String || state_ == State::StringEscape; }
 
-void KeyDecoder::ExpireIfDue(Milliseconds now) {
-  if (WaitsForDeadline() && now >= lastByteTime_ + kEscapeDeadline) GiveUpOnDeadline();
+// Strings are read only while replies are awaited: one still open when the awaiting
+// ends is given up with it.
+void InputDecoder::ExpireIfDue(Milliseconds now) {
+  if (repliesAwaitedUntil_ && now >= *repliesAwaitedUntil_) {
+    repliesAwaitedUntil_.reset();
+    if (InString()) GiveUpString();
+  }
+  const std::optional<Milliseconds> deadline = Deadline();
+  if (deadline && now >= *deadline) GiveUpOnDeadline();
 }
 
-// Nothing more came in time: a lone ESC is the Esc key, ESC and one more byte is Alt
-// with that key, and anything longer was a sequence cut short, dropped whole.
-void KeyDecoder::GiveUpOnDeadline() {
-  const bool onlyIntroducer = (state_ == State::Sequence && sequenceLength_ == 0 && !sequenceOverflow_) ||
-                              (state_ == State::String && !stringHasContent_);
+// Nothing more came in time: a lone ESC is the Esc key (ESC ESC two of them), ESC and
+// an introducer alone is Alt with that key, and anything longer was a sequence cut
+// short, dropped whole: never the Esc key. (A string never gets here: it ends with
+// the awaiting of replies.)
+void InputDecoder::GiveUpOnDeadline() {
   if (state_ == State::Escape) {
     state_ = State::Ground;
     EmitPrefixEscape();
     Emit(kEscapeEvent);
-  } else if (onlyIntroducer) {
-    ResolveAltByte(introducer_);
-  } else if (state_ == State::StringEscape) {
-    state_ = State::Ground;
-    Emit(kEscapeEvent);
+  } else if (state_ == State::Sequence && sequenceLength_ == 0 && !sequenceOverflow_) {
+    ResolveLoneIntroducer();
   } else {
     DropSequence();
   }
 }
 
-void KeyDecoder::Take(std::uint8_t byte) {
+// A string with nothing in it was Alt with its introducer's key; one with something
+// was a reply cut short.
+void InputDecoder::GiveUpString() {
+  const bool onlyIntroducer = state_ == State::String && !stringHasContent_;
+  state_ = State::Ground;
+  if (onlyIntroducer) ResolveAltByte(introducer_);
+}
+
+void InputDecoder::Take(std::uint8_t byte) {
   switch (state_) {
     case State::Ground: TakeGround(byte); break;
     case State::Escape: TakeAfterEscape(byte); break;
@@ -301,7 +323,7 @@ void KeyDecoder::Take(std::uint8_t byte) {
   }
 }
 
-void KeyDecoder::TakeGround(std::uint8_t byte) {
+void InputDecoder::TakeGround(std::uint8_t byte) {
   if (byte == kEsc) {
     state_ = State::Escape;
     escapePrefix_ = false;
@@ -312,22 +334,22 @@ void KeyDecoder::TakeGround(std::uint8_t byte) {
   }
 }
 
-void KeyDecoder::TakeAfterEscape(std::uint8_t byte) {
+void InputDecoder::TakeAfterEscape(std::uint8_t byte) {
   if (byte == kEsc) {
     if (escapePrefix_) Emit(kEscapeEvent);
     escapePrefix_ = true;
   } else if (byte == kCsiIntroducer || byte == kSs3Introducer) {
     StartSequence(byte);
-  } else if (IsStringIntroducer(byte)) {
+  } else if (IsStringIntroducer(byte) && repliesAwaitedUntil_) {
     StartString(byte);
   } else {
     ResolveAltByte(byte);
   }
 }
 
-// ESC and a byte that starts no sequence: Alt with that key where the PC has such a
-// key, else the Esc key and then the key itself.
-void KeyDecoder::ResolveAltByte(std::uint8_t byte) {
+// ESC and a byte that starts no sequence: Alt with that key. Where the PC has no code
+// for Alt with it, the key itself, as the kitty forms give it; never the Esc key.
+void InputDecoder::ResolveAltByte(std::uint8_t byte) {
   state_ = State::Ground;
   EmitPrefixEscape();
   // clang-format off
@@ -336,29 +358,36 @@ void KeyDecoder::ResolveAltByte(std::uint8_t byte) {
   } else if (const auto key = ControlByteKey(byte)) {
     Emit(NamedKeyEvent({*key}, kAlt));  // Alt-Tab has no code: nothing
   } else {
-    Emit(kEscapeEvent);
     TakeGround(byte);
   }
   // clang-format on
 }
 
-void KeyDecoder::StartSequence(std::uint8_t introducer) {
+// ESC [ or ESC O and nothing of a sequence after it: Alt with [ or O, or an arrow cut
+// short whose prefix ESC was Alt's. Either way no Esc.
+void InputDecoder::ResolveLoneIntroducer() {
+  escapePrefix_ = false;
+  ResolveAltByte(introducer_);
+}
+
+void InputDecoder::StartSequence(std::uint8_t introducer) {
   state_ = State::Sequence;
   introducer_ = introducer;
   sequenceLength_ = 0;
   sequenceOverflow_ = false;
 }
 
-void KeyDecoder::TakeSequenceByte(std::uint8_t byte) {
+void InputDecoder::TakeSequenceByte(std::uint8_t byte) {
   const bool firstByte = sequenceLength_ == 0 && !sequenceOverflow_;
   const bool privateSequence = !firstByte && IsPrivateMarker(sequence_[0]);
   // rxvt ends Shift forms with $, which elsewhere is an intermediate (CSI ? 1036 ; 1 $ y).
   const bool rxvtShiftFinal = byte == kRxvtShiftFinal && introducer_ == kCsiIntroducer && !privateSequence;
-  if (byte == kEsc) {
-    DropSequence();
-    state_ = State::Escape;
-  } else if (byte < kFirstPrintable || byte >= kDel) {
-    DropSequence();
+  if (byte == kEsc || byte < kFirstPrintable || byte >= kDel) {
+    // Cut off by a new ESC or a key: the old sequence is given up, the new one kept.
+    if (firstByte)
+      ResolveLoneIntroducer();
+    else
+      DropSequence();
     TakeGround(byte);
   } else if (firstByte && introducer_ == kCsiIntroducer && byte == kLinuxFunctionIntroducer) {
     state_ = State::LinuxFunction;
@@ -371,58 +400,64 @@ void KeyDecoder::TakeSequenceByte(std::uint8_t byte) {
   }
 }
 
-void KeyDecoder::FinishSequence(std::uint8_t final) {
+// A reply after ESC ESC: the first ESC was the Esc key, as no reply comes with Alt. A
+// key sequence after it: the ESC was Alt. Any other sequence is no key at all.
+void InputDecoder::FinishSequence(std::uint8_t final) {
   state_ = State::Ground;
   const ParsedSequence parsed = ParseSequence({sequence_.data(), sequenceLength_}, sequenceOverflow_);
   const bool prefixed = std::exchange(escapePrefix_, false);
   if (parsed.marker != 0) {
     if (prefixed) Emit(kEscapeEvent);
-    if (introducer_ == kCsiIntroducer) Emit(ReplyEvent(parsed, final));
+    if (introducer_ == kCsiIntroducer) AnswerQuery(ReplyEvent(parsed, final));
     return;
   }
-  const std::optional<InputEvent> key = KeySequenceEvent(introducer_, parsed, final, 0);
-  if (!prefixed || !key) {
-    if (prefixed) Emit(kEscapeEvent);
-    Emit(key);
-    return;
-  }
-  // ESC before a key sequence is how rxvt and others send Alt with that key.
-  Emit(KeySequenceEvent(introducer_, parsed, final, kAlt));
+  Emit(KeySequenceEvent(introducer_, parsed, final, prefixed ? kAlt : 0));
 }
 
-void KeyDecoder::TakeLinuxFunctionByte(std::uint8_t byte) {
+// The device attributes reply answers the last query: the awaiting ends, and the
+// time it took is the round trip to the terminal.
+void InputDecoder::AnswerQuery(std::optional<InputEvent> reply) {
+  if (reply && reply->kind == InputKind::DeviceAttributes) {
+    reply->value = queriesSentAt_ ? static_cast<int>(lastByteTime_ - *queriesSentAt_) : 0;
+    queriesSentAt_.reset();
+    repliesAwaitedUntil_.reset();
+  }
+  Emit(reply);
+}
+
+void InputDecoder::TakeLinuxFunctionByte(std::uint8_t byte) {
   if (byte == kEsc || byte < kFirstPrintable || byte >= kDel) {
-    TakeSequenceByte(byte);  // gives the sequence up the same way
+    DropSequence();
+    TakeGround(byte);
     return;
   }
   state_ = State::Ground;
   const bool prefixed = std::exchange(escapePrefix_, false);
-  const std::optional<KeyName> key = LinuxFunctionKey(byte);
-  if (!key) {
-    if (prefixed) Emit(kEscapeEvent);
-    return;
-  }
-  Emit(NamedKeyEvent({*key}, prefixed ? kAlt : 0));
+  if (const std::optional<KeyName> key = LinuxFunctionKey(byte)) Emit(NamedKeyEvent({*key}, prefixed ? kAlt : 0));
 }
 
-void KeyDecoder::StartString(std::uint8_t introducer) {
+void InputDecoder::StartString(std::uint8_t introducer) {
   EmitPrefixEscape();
   state_ = State::String;
   introducer_ = introducer;
   stringHasContent_ = false;
 }
 
-void KeyDecoder::TakeStringByte(std::uint8_t byte) {
+// The break key gets through even here: no reply holds its byte.
+void InputDecoder::TakeStringByte(std::uint8_t byte) {
   if (byte == kBel) {
     state_ = State::Ground;
   } else if (byte == kEsc) {
     state_ = State::StringEscape;
+  } else if (byte == kBreakByte) {
+    state_ = State::Ground;
+    Emit(BreakEvent());
   } else {
     stringHasContent_ = true;
   }
 }
 
-void KeyDecoder::TakeStringEscapeByte(std::uint8_t byte) {
+void InputDecoder::TakeStringEscapeByte(std::uint8_t byte) {
   if (byte == kStringTerminator) {
     state_ = State::Ground;
     return;
@@ -433,7 +468,7 @@ void KeyDecoder::TakeStringEscapeByte(std::uint8_t byte) {
   TakeAfterEscape(byte);
 }
 
-void KeyDecoder::StartUtf8(std::uint8_t lead) {
+void InputDecoder::StartUtf8(std::uint8_t lead) {
   for (const Utf8Lead& form : kUtf8Leads) {
     if (lead < form.first || lead > form.last) continue;
     state_ = State::Utf8;
@@ -446,7 +481,7 @@ void KeyDecoder::StartUtf8(std::uint8_t lead) {
   // A stray continuation byte or an invalid lead: dropped.
 }
 
-void KeyDecoder::TakeUtf8Byte(std::uint8_t byte) {
+void InputDecoder::TakeUtf8Byte(std::uint8_t byte) {
   if ((byte & kContinuationMask) != kContinuationBits) {
     state_ = State::Ground;  // the character was cut short: dropped
     TakeGround(byte);
@@ -461,16 +496,17 @@ void KeyDecoder::TakeUtf8Byte(std::uint8_t byte) {
   if (valid) Emit(CharacterEvent(utf8Value_, 0));
 }
 
-void KeyDecoder::DropSequence() {
+// A sequence cut short, with the ESC before it that was its Alt.
+void InputDecoder::DropSequence() {
   state_ = State::Ground;
-  EmitPrefixEscape();
+  escapePrefix_ = false;
 }
 
-void KeyDecoder::EmitPrefixEscape() {
+void InputDecoder::EmitPrefixEscape() {
   if (std::exchange(escapePrefix_, false)) Emit(kEscapeEvent);
 }
 
-void KeyDecoder::Emit(std::optional<InputEvent> event) {
+void InputDecoder::Emit(std::optional<InputEvent> event) {
   if (event) events_.push_back(*event);
 }
 

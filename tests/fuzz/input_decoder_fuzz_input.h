@@ -1,0 +1,82 @@
+// The input decoder fuzzer's input format, shared with the decoder test that writes
+// the fuzzer's seeds from its own tables.
+//
+// Byte 0 describes the link: bit 0 the kitty keyboard protocol granted, bit 1 replies
+// awaited from time 0, bits 2-7 the round trip in steps of 8 ms. Then chunks, each led
+// by a control byte: its low four bits are the chunk's length less one, its high four
+// bits the time since the chunk before, in steps the fuzzer chooses.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "input_decoder.h"
+
+namespace fuzz_input {
+
+using console::terminal::Milliseconds;
+
+constexpr std::uint8_t kKittyBit = 1;
+constexpr std::uint8_t kAwaitingBit = 2;
+constexpr unsigned kRoundTripShift = 2;
+constexpr Milliseconds kRoundTripUnit = 8;
+constexpr unsigned kChunkLengthMask = 0x0F;
+constexpr unsigned kStepShift = 4;
+constexpr std::size_t kLongestChunk = kChunkLengthMask + 1;
+
+struct Link {
+  bool kittyKeyboard = false;
+  bool repliesAwaited = false;
+  Milliseconds roundTrip = 0;
+};
+
+struct Chunk {
+  std::span<const std::uint8_t> bytes;
+  unsigned steps = 0;
+};
+
+inline Link LinkOf(std::uint8_t header) {
+  return Link{(header & kKittyBit) != 0, (header & kAwaitingBit) != 0,
+              static_cast<Milliseconds>(header >> kRoundTripShift) * kRoundTripUnit};
+}
+
+// A decoder set up for the link, as the terminal host sets it up at time 0.
+inline console::terminal::InputDecoder DecoderFor(const Link& link) {
+  console::terminal::InputDecoder decoder;
+  decoder.SetEscapeDeadline(console::terminal::EscapeDeadlineFor(link.roundTrip));
+  decoder.SetKittyKeyboard(link.kittyKeyboard);
+  if (link.repliesAwaited) decoder.AwaitReplies(0);
+  return decoder;
+}
+
+// The chunks after the header byte; a last chunk may be shorter than its control says.
+inline std::vector<Chunk> ChunksOf(std::span<const std::uint8_t> input) {
+  std::vector<Chunk> chunks;
+  std::size_t at = 0;
+  while (at < input.size()) {
+    const unsigned control = input[at++];
+    const std::size_t length = std::min<std::size_t>(1 + (control & kChunkLengthMask), input.size() - at);
+    chunks.push_back({input.subspan(at, length), control >> kStepShift});
+    at += length;
+  }
+  return chunks;
+}
+
+// The input that feeds `bytes` on `link` in one go: chunks without steps between them.
+inline std::vector<std::uint8_t> Encode(const Link& link, std::string_view bytes) {
+  std::vector<std::uint8_t> input{
+      static_cast<std::uint8_t>((link.kittyKeyboard ? kKittyBit : 0) | (link.repliesAwaited ? kAwaitingBit : 0) |
+                                static_cast<unsigned>(link.roundTrip / kRoundTripUnit) << kRoundTripShift)};
+  for (std::size_t at = 0; at < bytes.size(); at += kLongestChunk) {
+    const std::string_view chunk = bytes.substr(at, kLongestChunk);
+    input.push_back(static_cast<std::uint8_t>(chunk.size() - 1));
+    input.insert(input.end(), chunk.begin(), chunk.end());
+  }
+  return input;
+}
+
+}  // namespace fuzz_input
