@@ -66,6 +66,18 @@ TEST(TerminalRig, AnswersQueriesAndKeepsStandardOutputOffTheScreen) {
   EXPECT_NE(rig::SettingsDifference(terminal.SettingsAtStart(), terminal.SettingsNow()), "");
 }
 
+// A slow link: the reply is not there 200 ms after the query, and comes later.
+TEST(TerminalRig, HoldsRepliesBackForTheLinksRoundTrip) {
+  rig::LaunchOptions options = Shell(
+      "stty -icanon -echo min 0 time 2; printf '\\033[5n' >/dev/tty; echo \"soon: $(head -c 4 | od -An -c)\"; "
+      "stty min 1 time 0; echo \"later: $(head -c 4 | od -An -c)\"");
+  options.replyDelay = rig::Duration{600};
+  TerminalRig terminal(options);
+  ASSERT_TRUE(terminal.WaitForExit()) << terminal.StandardError();
+  EXPECT_NE(terminal.StandardOutput().find("soon: \n"), std::string::npos) << terminal.StandardOutput();
+  EXPECT_NE(terminal.StandardOutput().find("later:  033   [   0   n"), std::string::npos) << terminal.StandardOutput();
+}
+
 TEST(TerminalRig, FollowsModesTheProgramSwitches) {
   TerminalRig terminal(
       Shell("printf '\\033[?7l\\033[?25l\\033[?1049h\\033[>1u\\033[2 q\\033]0;x?7h\\a' >/dev/tty; exit 0"));

@@ -98,7 +98,7 @@ int TerminalHost::Start() {
     GiveBack(Leaving::ForAFailedStart);
     return error;
   }
-  queriesSentAt_ = Now();
+  decoder_.AwaitReplies(Now());
   state_ = State::Running;
   return 0;
 }
@@ -273,7 +273,7 @@ void TerminalHost::HandleInput(const InputEvent& event) {
     case InputKind::Key: QueueKey(event.key); return;
     case InputKind::BreakRequest: RequestBreak(); return;
     case InputKind::KittyFlags: TakeKittyReply(); return;
-    case InputKind::DeviceAttributes: TakeAttributesReply(); return;
+    case InputKind::DeviceAttributes: TakeAttributesReply(event.value); return;
   }
 }
 
@@ -293,13 +293,16 @@ void TerminalHost::TakeKittyReply() {
   replies.kittyKeyboardGranted = true;
   WriteAll(modes_.Switch(sequences::kKittyPushDisambiguate, sequences::kKittyPop));
   ArmEmergencyRestore();
+  decoder_.SetKittyKeyboard(replies.kittyKeyboardGranted);
 }
 
-void TerminalHost::TakeAttributesReply() {
+// The time the reply took is the round trip to the terminal, which the Esc deadline covers.
+void TerminalHost::TakeAttributesReply(Milliseconds roundTrip) {
   QueryReplies& replies = profile_.replies;
   if (replies.attributesAnswered) return;
   replies.attributesAnswered = true;
-  replies.roundTripMs = Now() - queriesSentAt_;
+  replies.roundTripMs = roundTrip;
+  decoder_.SetEscapeDeadline(EscapeDeadlineFor(roundTrip));
 }
 
 // The flag first, in one store, then the key that wakes a waiting ReadKey.

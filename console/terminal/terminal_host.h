@@ -96,7 +96,7 @@ class TerminalHost final : public ConsoleHost {
   void HandleInput(const InputEvent& event);
   void QueueKey(PcKey key);
   void TakeKittyReply();
-  void TakeAttributesReply();
+  void TakeAttributesReply(Milliseconds roundTrip);
   void HandleSignals();
   void RequestBreak();
   void OnResize();
@@ -131,7 +131,6 @@ class TerminalHost final : public ConsoleHost {
   TerminalSize size_{};
   std::optional<TerminalSize> noticeFor_;
   std::string cursorControl_;
-  Milliseconds queriesSentAt_ = 0;
 };
 
 }  // namespace console::terminal

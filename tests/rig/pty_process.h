@@ -8,6 +8,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ struct LaunchOptions {
   EnvironmentChanges environment{};
   // What the terminal already shows when the program starts, such as a shell's lines.
   std::string shownBefore{};
+  // How long the terminal's replies to the program's queries take to reach it: the
+  // round trip of a slow link such as a remote login.
+  std::chrono::milliseconds replyDelay{0};
 };
 
 // How the program changed state, as waitpid reports it.

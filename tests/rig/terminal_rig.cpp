@@ -101,7 +101,8 @@ std::string Describe(const Colour& colour) {
   return "?";
 }
 
-TerminalRig::TerminalRig(LaunchOptions options) : process_(options), size_(options.size), lastOutput_(Clock::now()) {
+TerminalRig::TerminalRig(LaunchOptions options)
+    : process_(options), size_(options.size), replyDelay_(options.replyDelay), lastOutput_(Clock::now()) {
   settingsAtStart_ = process_.InitialSettings();
   fcntl(process_.Master(), F_SETFL, fcntl(process_.Master(), F_GETFL) | O_NONBLOCK);
   vterm_ = vterm_new(size_.rows, size_.columns);
@@ -122,7 +123,18 @@ void TerminalRig::Type(std::string_view bytes) {
 
 // Called from inside libvterm, so a reply that cannot be delivered is dropped, not thrown.
 void TerminalRig::OnReply(const char* bytes, std::size_t length) {
-  WriteAll(process_.Master(), std::string_view(bytes, length));
+  if (replyDelay_ == Duration{0}) {
+    WriteAll(process_.Master(), std::string_view(bytes, length));
+    return;
+  }
+  delayedReplies_.push_back({Clock::now() + replyDelay_, std::string(bytes, length)});
+}
+
+void TerminalRig::SendDueReplies() {
+  while (!delayedReplies_.empty() && delayedReplies_.front().due <= Clock::now()) {
+    WriteAll(process_.Master(), delayedReplies_.front().bytes);
+    delayedReplies_.pop_front();
+  }
 }
 
 void TerminalRig::Resize(TerminalSize size) {
@@ -209,7 +221,9 @@ void TerminalRig::PumpOnce(Clock::time_point until) {
                              {eventsAtEnd_ ? -1 : process_.EventPipe(), POLLIN, 0},
                              {stdoutAtEnd_ ? -1 : process_.StandardOutput(), POLLIN, 0},
                              {stderrAtEnd_ ? -1 : process_.StandardError(), POLLIN, 0}}};
-  if (poll(fds.data(), fds.size(), timeout) <= 0) return;
+  const int ready = poll(fds.data(), fds.size(), timeout);
+  SendDueReplies();
+  if (ready <= 0) return;
   if (fds[0].revents != 0) ReadTerminal();
   if (fds[2].revents != 0) {
     ReadPipe(process_.StandardOutput(), stdout_, stdoutAtEnd_);

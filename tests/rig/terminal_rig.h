@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,6 +97,8 @@ class TerminalRig {
   bool PenIsDefault() const;  // the colours and renditions new text would get
   int BellCount() const { return bells_; }
   bool AlternateScreenSeen() const { return alternateScreenSeen_; }
+  // Replies to the program's queries held back by LaunchOptions::replyDelay.
+  std::size_t RepliesOnTheWay() const { return delayedReplies_.size(); }
   const ModeTracker& Modes() const { return modes_; }
   const std::vector<std::string>& Scrollback() const { return scrollback_; }
 
@@ -122,13 +125,21 @@ class TerminalRig {
 
  private:
   void PumpOnce(Clock::time_point until);
+  void SendDueReplies();
   void ReadTerminal();
   void ReadPipe(int fd, std::string& into, bool& atEnd);
   void ReadEvents();
   void NoteStandardOutput();
 
+  struct DelayedReply {
+    Clock::time_point due;
+    std::string bytes;
+  };
+
   PtyProcess process_;
   TerminalSize size_;
+  Duration replyDelay_;
+  std::deque<DelayedReply> delayedReplies_;
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
   ModeTracker modes_;
