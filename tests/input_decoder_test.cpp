@@ -160,6 +160,10 @@ const Table kOrdinaryKeys{"ordinary_keys",
                               {"\x1d", {Key(29)}},
                               // UTF-8 to CP437, and characters CP437 lacks give nothing.
                               {"\xc3\xa9", {Key(130)}},
+                              // What xterm sends for Alt-s and Alt-r where a multiplexer keeps mode 1036 from it
+                              // is also a typed ó and ò: the characters, never Alt-S and Alt-R.
+                              {"\xc3\xb3", {Key(162)}},
+                              {"\xc3\xb2", {Key(149)}},
                               {"\xe2\x96\x91", {Key(176)}},
                               {"\xc2\xa0", {Key(255)}},
                               {"\xe2\x82\xac", {}},
