@@ -6,7 +6,11 @@
 #include <string_view>
 
 #include "command_line.h"
+#ifdef __EMSCRIPTEN__
+#include "browser_main.h"
+#else
 #include "terminal_main.h"
+#endif
 
 namespace launcher {
 
@@ -35,7 +39,11 @@ int RunProgram(const ProgramInfo& program, int argc, char** argv) {
   if (line.unknown) return RefuseArgument(program, *line.unknown);
   if (line.options.help) return Print(program, program.usage);
   if (line.options.version) return Print(program, std::string(program.name) + ' ' + std::string(kVersion) + '\n');
+#ifdef __EMSCRIPTEN__
+  return console::browser::RunInBrowser(program.run);
+#else
   return console::terminal::RunOnTerminal(program.name, program.run);
+#endif
 }
 
 }  // namespace launcher

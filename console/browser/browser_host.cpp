@@ -1,0 +1,111 @@
+#include "browser_host.h"
+
+#include <chrono>
+
+#include "page_calls.h"
+#include "posix_file_system.h"
+#include "speaker_wave.h"
+
+namespace console::browser {
+
+namespace {
+
+// A fresh page has no screen to inherit: the PC's colour text mode after a clear.
+constexpr std::uint8_t kColourTextMode = 3;
+constexpr Attribute kStartAttribute = MakeAttribute(7, 0);
+constexpr CursorPosition kStartCursor{1, 1};
+
+// Far more than anyone types ahead; a held key's repeats beyond it are dropped.
+constexpr std::size_t kKeyQueueLimit = 256;
+
+}  // namespace
+
+BrowserHost::BrowserHost() { pending_.cursor = kStartCursor; }
+
+std::uint8_t BrowserHost::VideoMode() { return kColourTextMode; }
+
+Attribute BrowserHost::AttributeUnderCursor() { return kStartAttribute; }
+
+CursorPosition BrowserHost::CursorAtStart() { return kStartCursor; }
+
+std::uint16_t BrowserHost::ReadCursorShape() { return kColourUnderlineShape; }
+
+void BrowserHost::Present(const ScreenImage& page, CursorPosition cursor) {
+  pending_.page = page;
+  pending_.cursor = cursor;
+  ShowIfChanged();
+}
+
+void BrowserHost::SetCursorShape(std::uint16_t shape) { pending_.shape = shape; }
+
+// A frame only for a change: a page that neither changes nor blinks costs nothing.
+void BrowserHost::ShowIfChanged() {
+  if (everShown_ && pending_ == shown_) return;
+  shown_ = pending_;
+  everShown_ = true;
+  page_screen_changed();
+}
+
+void BrowserHost::KeyPressed(PcKey key) {
+  if (keys_.size() < kKeyQueueLimit) keys_.push_back(key);
+}
+
+// The break key is queued even into a full queue: it must not be lost.
+void BrowserHost::BreakRequested() {
+  if (breakFlag_ != nullptr) breakFlag_->store(true);
+  keys_.push_back(kBreakKey);
+}
+
+PcKey BrowserHost::WaitKey() {
+  while (keys_.empty()) page_wait_key();
+  const PcKey key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void BrowserHost::StartTone(double hz) { page_start_tone(hz); }
+
+void BrowserHost::StopTone() { page_stop_tone(); }
+
+void BrowserHost::Bell() {
+  page_bell(vga::kBeepHz, static_cast<unsigned>(std::chrono::milliseconds(vga::kBeepLength).count()));
+}
+
+void BrowserHost::Sleep(std::uint16_t ms) { page_sleep(ms); }
+
+// A download cannot fail the way a disk write does: the bytes are held here and the
+// whole file is offered at once when committed.
+HostError BrowserHost::CreateOutputFile(std::string_view name, HostFileHandle& file) {
+  file = nextFile_++;
+  files_[file] = OutputFile{std::string(name), {}};
+  return 0;
+}
+
+HostError BrowserHost::WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes,
+                                       std::size_t& written) {
+  OutputFile& output = files_.at(file);
+  output.bytes.insert(output.bytes.end(), bytes.begin(), bytes.end());
+  written = bytes.size();
+  return 0;
+}
+
+HostError BrowserHost::CommitOutputFile(HostFileHandle file) {
+  const OutputFile& output = files_.at(file);
+  const std::string name = posix::HostFileName(output.name);
+  page_offer_file(name.data(), name.size(), output.bytes.data(), output.bytes.size());
+  files_.erase(file);
+  return 0;
+}
+
+void BrowserHost::DiscardOutputFile(HostFileHandle file) { files_.erase(file); }
+
+void BrowserHost::Release() { ShowIfChanged(); }
+
+void BrowserHost::WriteStandardOutput(std::string_view bytes) { page_standard_output(bytes.data(), bytes.size()); }
+
+void BrowserHost::EndProcess(int exitCode) {
+  page_program_ended(exitCode);
+  __builtin_trap();  // never reached: the page does not wake an ended program
+}
+
+}  // namespace console::browser

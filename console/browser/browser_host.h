@@ -1,0 +1,75 @@
+// The console on a web page: the page, cursor and shape are kept here and drawn by the
+// page on request; keys and the break request come in from the page's events; the
+// speaker is the page's Web Audio; a committed file is offered as a download.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console_host.h"
+#include "cursor_shape.h"
+
+namespace console::browser {
+
+// What the page shows: the last page presented, its cursor and the cursor's shape.
+struct ShownScreen {
+  ScreenImage page{};
+  CursorPosition cursor{};
+  CursorShape shape = kColourUnderlineShape;
+  friend bool operator==(const ShownScreen&, const ShownScreen&) = default;
+};
+
+class BrowserHost : public ConsoleHost {
+ public:
+  BrowserHost();
+
+  // --- From the page ---
+  void KeyPressed(PcKey key);
+  void BreakRequested();
+  const ShownScreen& Shown() const { return shown_; }
+
+  // ConsoleHost
+  std::uint8_t VideoMode() override;
+  Attribute AttributeUnderCursor() override;
+  CursorPosition CursorAtStart() override;
+  void Present(const ScreenImage& page, CursorPosition cursor) override;
+  std::uint16_t ReadCursorShape() override;
+  void SetCursorShape(std::uint16_t shape) override;
+  void CatchBreakRequests(std::atomic<bool>* flag) override { breakFlag_ = flag; }
+  PcKey WaitKey() override;
+  void DiscardQueuedKeys() override { keys_.clear(); }
+  void StartTone(double hz) override;
+  void StopTone() override;
+  void Bell() override;
+  void Sleep(std::uint16_t ms) override;
+  HostError CreateOutputFile(std::string_view name, HostFileHandle& file) override;
+  HostError WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) override;
+  HostError CommitOutputFile(HostFileHandle file) override;
+  void DiscardOutputFile(HostFileHandle file) override;
+  void Release() override;
+  void WriteStandardOutput(std::string_view bytes) override;
+  [[noreturn]] void EndProcess(int exitCode) override;
+
+ private:
+  struct OutputFile {
+    std::string name;  // CP437, as the program gave it
+    std::vector<std::uint8_t> bytes;
+  };
+
+  void ShowIfChanged();
+
+  ShownScreen pending_;  // as presented, with the latest shape
+  ShownScreen shown_;    // as last handed to the page
+  bool everShown_ = false;
+  std::deque<PcKey> keys_;
+  std::atomic<bool>* breakFlag_ = nullptr;
+  std::map<HostFileHandle, OutputFile> files_;
+  HostFileHandle nextFile_ = 1;
+};
+
+}  // namespace console::browser

@@ -1,0 +1,86 @@
+#include "browser_main.h"
+
+#include <emscripten/emscripten.h>
+
+#include <array>
+#include <chrono>
+
+#include "browser_host.h"
+#include "browser_keys.h"
+#include "page_frame.h"
+
+namespace console::browser {
+
+namespace {
+
+// The page's calls reach the host from outside the program, before it starts too: its
+// keys wait in the host's queue. So the host lives for the module's whole life.
+BrowserHost& TheHost() {
+  static BrowserHost host;
+  return host;
+}
+
+PageFrame& TheFrame() {
+  static PageFrame frame;
+  return frame;
+}
+
+// KeyboardEvent.code names are short ASCII words; the page writes one here before each key.
+constexpr std::size_t kKeyCodeCapacity = 32;
+std::array<char, kKeyCodeCapacity> keyCode{};
+
+vga::Nanoseconds FromMilliseconds(double ms) {
+  return std::chrono::duration_cast<vga::Nanoseconds>(std::chrono::duration<double, std::milli>(ms));
+}
+
+constexpr double kNoChange = -1;
+
+}  // namespace
+
+int RunInBrowser(Program program) {
+  BrowserHost& host = TheHost();
+  program(host);
+  host.Release();
+  host.EndProcess(0);
+}
+
+}  // namespace console::browser
+
+// The page's calls into the host, made while the program is suspended. Times are the
+// page's milliseconds on the blink clock, which starts with the page.
+extern "C" {
+
+using namespace console::browser;
+
+EMSCRIPTEN_KEEPALIVE char* browser_key_code() { return keyCode.data(); }
+
+// Returns 1 when the key reached the program's queue as a key or a break request.
+EMSCRIPTEN_KEEPALIVE int browser_key(std::size_t codeLength, char32_t character, int shift, int alt, int ctrl,
+                                     int numLock) {
+  console::Modifiers modifiers = 0;
+  if (shift) modifiers |= console::kShift;
+  if (alt) modifiers |= console::kAlt;
+  if (ctrl) modifiers |= console::kCtrl;
+  const std::string_view code(keyCode.data(), std::min(codeLength, keyCode.size()));
+  const KeyOutcome outcome = TranslatePageKey({code, character, modifiers, numLock != 0});
+  switch (outcome.kind) {
+    case KeyOutcome::Kind::Key: TheHost().KeyPressed(outcome.key); return 1;
+    case KeyOutcome::Kind::Break: TheHost().BreakRequested(); return 1;
+    case KeyOutcome::Kind::Nothing: return 0;
+  }
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void browser_break() { TheHost().BreakRequested(); }
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* browser_frame(double ms) {
+  return TheFrame().Draw(TheHost().Shown(), FromMilliseconds(ms));
+}
+
+// When the picture next changes by itself, or -1 while nothing blinks.
+EMSCRIPTEN_KEEPALIVE double browser_next_blink_edge(double ms) {
+  const auto edge = PageFrame::NextChange(TheHost().Shown(), FromMilliseconds(ms));
+  if (!edge) return kNoChange;
+  return std::chrono::duration<double, std::milli>(*edge).count();
+}
+}

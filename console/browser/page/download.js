@@ -1,0 +1,13 @@
+// A saved file leaves the page as a download, byte for byte as the program wrote it, under
+// the name it gave. The page also keeps a link to it, for a browser that asked first or
+// for a second copy.
+
+export function offerFile(name, bytes, shelf) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  link.textContent = name;
+  link.click();
+  shelf.replaceChildren('Saved and downloaded: ', link, ` (${bytes.length} bytes).`);
+}

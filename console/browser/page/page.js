@@ -1,0 +1,141 @@
+// One program on its page: the module's runs, the keys, the speaker, the break control,
+// saved files and the end of a run. Each run is a fresh instance of the program's module,
+// so a run starts as the program does on a PC, with nothing left over from the last one.
+import { Screen } from './screen.js';
+import { isBreakKey, keyOf } from './keyboard.js';
+import { Speaker } from './speaker.js';
+import { offerFile } from './download.js';
+
+const kWidth = 720;
+const kHeight = 400;
+const kExitCodeAfterBreak = 255;
+
+function endingText(name, exitCode) {
+  if (exitCode === kExitCodeAfterBreak) return `${name} was ended by a break.`;
+  if (exitCode === 0) return `${name} has ended.`;
+  return `${name} ended with exit status ${exitCode}.`;
+}
+
+export function startPage({ name, createProgram, wasmUrl }) {
+  const element = (id) => document.getElementById(id);
+  const screen = new Screen(element('screen'), element('screen-frame'), element('aspect'));
+  const speaker = new Speaker(element('sound'));
+  const status = element('status');
+  // Compiled once; every run instantiates it afresh.
+  const compiled = fetch(wasmUrl)
+    .then((response) => response.arrayBuffer())
+    .then((bytes) => WebAssembly.compile(bytes));
+  let run = null;
+
+  function startRun() {
+    element('ended').hidden = true;
+    run = new ProgramRun(name, createProgram, compiled, {
+      screen,
+      speaker,
+      offerFile: (fileName, bytes) => offerFile(fileName, bytes, status),
+      standardOutput: (text) => status.append(text),
+      ended: (exitCode) => {
+        element('ended-text').textContent = endingText(name, exitCode);
+        element('ended').hidden = false;
+        element('again').focus();
+      },
+    });
+    window.browserPage = run; // for the page's tests
+  }
+
+  // Keys go to the program while it runs, before the browser's shortcuts see them.
+  window.addEventListener(
+    'keydown',
+    (event) => {
+      speaker.unlock();
+      if (!run || !run.running) return;
+      event.preventDefault();
+      if (isBreakKey(event)) run.breakRequest();
+      else if (!event.isComposing) run.key(keyOf(event));
+    },
+    { capture: true },
+  );
+  window.addEventListener(
+    'keyup',
+    (event) => {
+      if (run && run.running) event.preventDefault(); // a lone Alt would open a menu
+    },
+    { capture: true },
+  );
+  window.addEventListener('pointerdown', () => speaker.unlock(), { capture: true });
+
+  element('break').addEventListener('click', (event) => {
+    event.currentTarget.blur(); // the keys stay the program's
+    if (run && run.running) run.breakRequest();
+  });
+  element('aspect').addEventListener('change', (event) => event.currentTarget.blur());
+  element('again').addEventListener('click', () => {
+    status.replaceChildren();
+    startRun();
+  });
+  startRun();
+}
+
+// One run of the program: the module instance and the page's side of its host calls.
+class ProgramRun {
+  constructor(name, createProgram, compiled, page) {
+    this.page = page;
+    this.running = true;
+    this.wakeUp = null; // set while the program waits for a key
+    this.module = null;
+    const settings = {
+      page: {
+        screenChanged: () => page.screen.changed(),
+        waitForKey: (wakeUp) => {
+          this.wakeUp = wakeUp;
+        },
+        sleep: (ms, wakeUp) => {
+          page.speaker.sleep(ms);
+          setTimeout(wakeUp, ms);
+        },
+        programEnded: (exitCode) => {
+          this.running = false;
+          page.ended(exitCode);
+        },
+        startTone: (hz) => page.speaker.startTone(hz),
+        stopTone: () => page.speaker.stopTone(),
+        bell: (hz, ms) => page.speaker.bell(hz, ms),
+        offerFile: page.offerFile,
+        standardOutput: page.standardOutput,
+      },
+      instantiateWasm: (imports, receiveInstance) => {
+        compiled
+          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receiveInstance(instance, module)))
+          .catch((error) => page.standardOutput(`${name} could not start: ${error}`));
+        return {};
+      },
+    };
+    this.module = settings;
+    page.screen.attach(this);
+    createProgram(settings);
+  }
+
+  framePixels(at) {
+    const pointer = this.module._browser_frame(at);
+    return new Uint8ClampedArray(this.module.HEAPU8.buffer, pointer, kWidth * kHeight * 4);
+  }
+
+  nextBlinkEdge(at) {
+    return this.module._browser_next_blink_edge(at);
+  }
+
+  key({ usage, character, shift, alt, ctrl }) {
+    if (this.module._browser_key(usage, character, shift, alt, ctrl)) this.wake();
+  }
+
+  breakRequest() {
+    this.module._browser_break();
+    this.wake();
+  }
+
+  wake() {
+    const wakeUp = this.wakeUp;
+    this.wakeUp = null;
+    if (wakeUp) wakeUp();
+  }
+}

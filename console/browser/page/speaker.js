@@ -1,0 +1,83 @@
+// The PC speaker on Web Audio. One square-wave oscillator runs for the page's whole life
+// behind a gain, so a tone that starts, changes pitch or stops never restarts its wave.
+// Changes are placed on the program's own clock: a tone held through a Delay of 125 ms
+// sounds for 125 ms of audio time, however late the browser's timers run.
+//
+// Browsers let sound start only after the user's first key or click. Until then every
+// change is kept, in order and with its spacing, and played when sound starts; the page
+// says that sound is waiting.
+
+const kVolume = 0.08;
+const kEdgeSeconds = 0.002; // each on and off is smoothed this much, so it does not click
+
+export class Speaker {
+  constructor(note) {
+    this.note = note;
+    this.context = null;
+    this.oscillator = null;
+    this.gain = null;
+    this.clock = 0; // seconds on the page's clock where the program's next change goes
+    this.waiting = []; // changes made before sound could start
+    this.offset = 0; // audio time minus page time, fixed when sound starts
+  }
+
+  // Called from the user's key and click handlers; the first call starts the sound.
+  unlock() {
+    if (this.context) return;
+    this.context = new AudioContext();
+    this.oscillator = new OscillatorNode(this.context, { type: 'square' });
+    this.gain = new GainNode(this.context, { gain: 0 });
+    this.oscillator.connect(this.gain).connect(this.context.destination);
+    this.oscillator.start();
+    this.context.resume();
+    const now = performance.now() / 1000;
+    const first = this.waiting.length ? this.waiting[0].at : now;
+    // What waited is played from now on with its own spacing; what comes later keeps time.
+    this.offset = this.context.currentTime - now;
+    for (const change of this.waiting) this.apply({ ...change, at: now + (change.at - first) });
+    this.clock += now - first;
+    this.waiting = [];
+    this.note.textContent = 'Sound is on.';
+  }
+
+  startTone(hz) {
+    this.change({ hz, level: kVolume });
+  }
+
+  stopTone() {
+    this.change({ hz: null, level: 0 });
+  }
+
+  // The program waits: its next change comes that much later on its clock.
+  sleep(ms) {
+    this.clock = this.now() + ms / 1000;
+  }
+
+  // The PC's beep: a tone of its own, then silence, while the program goes on.
+  bell(hz, ms) {
+    this.startTone(hz);
+    this.sleep(ms);
+    this.stopTone();
+  }
+
+  now() {
+    return Math.max(this.clock, performance.now() / 1000);
+  }
+
+  change(change) {
+    const at = this.now();
+    this.clock = at;
+    if (this.context) {
+      this.apply({ ...change, at });
+    } else {
+      this.waiting.push({ ...change, at });
+      this.note.textContent = 'A sound is waiting: it plays with your first key or click.';
+    }
+  }
+
+  apply({ hz, level, at }) {
+    const when = Math.max(this.context.currentTime, at + this.offset);
+    if (hz !== null) this.oscillator.frequency.setValueAtTime(hz, when);
+    this.gain.gain.setTargetAtTime(level, when, kEdgeSeconds);
+  }
+}
