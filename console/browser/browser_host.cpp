@@ -68,7 +68,7 @@ void BrowserHost::StartTone(double hz) { page_start_tone(hz); }
 void BrowserHost::StopTone() { page_stop_tone(); }
 
 void BrowserHost::Bell() {
-  page_bell(vga::kBeepHz, static_cast<unsigned>(std::chrono::milliseconds(vga::kBeepLength).count()));
+  page_bell(vga::kBeepHz, static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(vga::kBeepLength).count()));
 }
 
 void BrowserHost::Sleep(std::uint16_t ms) { page_sleep(ms); }

@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -52,7 +53,10 @@ extern "C" {
 
 using namespace console::browser;
 
-EMSCRIPTEN_KEEPALIVE char* browser_key_code() { return keyCode.data(); }
+// Where the page writes the next key's code name, or null for one too long to be a name.
+EMSCRIPTEN_KEEPALIVE char* browser_key_code(std::size_t length) {
+  return length <= keyCode.size() ? keyCode.data() : nullptr;
+}
 
 // Returns 1 when the key reached the program's queue as a key or a break request.
 EMSCRIPTEN_KEEPALIVE int browser_key(std::size_t codeLength, char32_t character, int shift, int alt, int ctrl,

@@ -2,7 +2,7 @@
 // saved files and the end of a run. Each run is a fresh instance of the program's module,
 // so a run starts as the program does on a PC, with nothing left over from the last one.
 import { Screen } from './screen.js';
-import { isBreakKey, keyOf } from './keyboard.js';
+import { keyOf } from './keyboard.js';
 import { Speaker } from './speaker.js';
 import { offerFile } from './download.js';
 
@@ -50,8 +50,7 @@ export function startPage({ name, createProgram, wasmUrl }) {
       speaker.unlock();
       if (!run || !run.running) return;
       event.preventDefault();
-      if (isBreakKey(event)) run.breakRequest();
-      else if (!event.isComposing) run.key(keyOf(event));
+      if (!event.isComposing) run.key(keyOf(event));
     },
     { capture: true },
   );
@@ -79,11 +78,11 @@ export function startPage({ name, createProgram, wasmUrl }) {
 // One run of the program: the module instance and the page's side of its host calls.
 class ProgramRun {
   constructor(name, createProgram, compiled, page) {
-    this.page = page;
     this.running = true;
+    this.ready = false; // the module is up and its host takes keys
+    this.early = []; // what the user did before that, in order
     this.wakeUp = null; // set while the program waits for a key
-    this.module = null;
-    const settings = {
+    this.module = {
       page: {
         screenChanged: () => page.screen.changed(),
         waitForKey: (wakeUp) => {
@@ -109,10 +108,13 @@ class ProgramRun {
           .catch((error) => page.standardOutput(`${name} could not start: ${error}`));
         return {};
       },
+      onRuntimeInitialized: () => {
+        this.ready = true;
+        for (const action of this.early.splice(0)) action();
+      },
     };
-    this.module = settings;
     page.screen.attach(this);
-    createProgram(settings);
+    createProgram(this.module);
   }
 
   framePixels(at) {
@@ -124,11 +126,22 @@ class ProgramRun {
     return this.module._browser_next_blink_edge(at);
   }
 
-  key({ usage, character, shift, alt, ctrl }) {
-    if (this.module._browser_key(usage, character, shift, alt, ctrl)) this.wake();
+  key({ code, character, shift, alt, ctrl, numLock }) {
+    if (!this.ready) {
+      this.early.push(() => this.key({ code, character, shift, alt, ctrl, numLock }));
+      return;
+    }
+    const at = this.module._browser_key_code(code.length);
+    const length = at ? code.length : 0;
+    for (let i = 0; i < length; ++i) this.module.HEAPU8[at + i] = code.charCodeAt(i);
+    if (this.module._browser_key(length, character, shift, alt, ctrl, numLock)) this.wake();
   }
 
   breakRequest() {
+    if (!this.ready) {
+      this.early.push(() => this.breakRequest());
+      return;
+    }
     this.module._browser_break();
     this.wake();
   }

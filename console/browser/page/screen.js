@@ -1,12 +1,11 @@
 // The PC screen on the page's canvas. The canvas holds the 720 x 400 picture exactly as the
-// host's rasteriser makes it; its size on the page is a whole number of device pixels per
-// picture pixel, or less on a screen too narrow for one, and the 4:3 choice stretches it to
-// a monitor's shape. A frame is drawn only after the host reports a change, and at the next
-// blink edge while something on the screen blinks; otherwise nothing runs.
+// host's rasteriser makes it; the page only sizes it (layout). A frame is drawn only after
+// the host reports a change, and at the next blink edge while something on the screen
+// blinks; otherwise nothing runs.
 
 const kWidth = 720;
 const kHeight = 400;
-const kMonitorHeight = (kWidth * 3) / 4; // 540: the VGA's 400 lines filled a 4:3 tube
+const kTallestShare = 0.85; // of the window's height, so the controls stay in sight
 
 export class Screen {
   constructor(canvas, frame, aspectBox) {
@@ -19,7 +18,7 @@ export class Screen {
     this.frameRequested = false;
     this.blinkTimer = 0;
     this.framesDrawn = 0;
-    this.lastFrame = null; // what the canvas shows: the blink phase it was drawn in
+    this.drawnAt = null; // the blink clock's time of the picture the canvas shows
     new ResizeObserver(() => this.layout()).observe(frame);
     window.addEventListener('resize', () => this.layout());
     aspectBox.addEventListener('change', () => this.layout());
@@ -47,28 +46,30 @@ export class Screen {
     const at = performance.now() - this.clockStart;
     const pixels = this.program.framePixels(at);
     this.context.putImageData(new ImageData(pixels, kWidth, kHeight), 0, 0);
-    this.lastFrame = { at, pixels: null };
+    this.drawnAt = at;
     if (++this.framesDrawn === 1) performance.mark('first-picture');
     const edge = this.program.nextBlinkEdge(at);
     if (edge >= 0) this.blinkTimer = setTimeout(() => this.requestFrame(), edge - at);
   }
 
+  // As the window host places it: the largest whole multiple that fits, or the largest
+  // 4:3 picture; every device pixel takes one picture pixel's colour. Only a screen too
+  // narrow for the picture gets it squeezed, and smoothly, so the text stays legible.
   layout() {
     const ratio = window.devicePixelRatio || 1;
-    const height = this.aspectBox.checked ? kMonitorHeight : kHeight;
     const room = this.frame.clientWidth * ratio; // device pixels across
-    const tallest = window.innerHeight * 0.85 * ratio;
-    const scale = Math.floor(Math.min(room / kWidth, tallest / height));
-    if (scale >= 1) {
-      this.canvas.style.width = `${(kWidth * scale) / ratio}px`;
-      this.canvas.style.height = `${(height * scale) / ratio}px`;
-      this.canvas.classList.toggle('smooth', this.aspectBox.checked);
-    } else {
-      // Narrower than the picture: scaled down to fit, smoothly, so the text stays legible.
-      const fit = Math.min(room / kWidth, tallest / height);
-      this.canvas.style.width = `${(kWidth * fit) / ratio}px`;
-      this.canvas.style.height = `${(height * fit) / ratio}px`;
-      this.canvas.classList.add('smooth');
+    const tallest = window.innerHeight * kTallestShare * ratio;
+    let width = kWidth * Math.floor(Math.min(room / kWidth, tallest / kHeight));
+    let height = (width * kHeight) / kWidth;
+    if (this.aspectBox.checked) {
+      width = Math.min(room, (tallest * 4) / 3);
+      height = (width * 3) / 4;
+    } else if (width === 0) {
+      width = Math.min(room, (tallest * kWidth) / kHeight);
+      height = (width * kHeight) / kWidth;
     }
+    this.canvas.style.width = `${width / ratio}px`;
+    this.canvas.style.height = `${height / ratio}px`;
+    this.canvas.classList.toggle('smooth', width < kWidth);
   }
 }
