@@ -78,6 +78,7 @@ export function startPage({ name, createProgram, wasmUrl }) {
 // One run of the program: the module instance and the page's side of its host calls.
 class ProgramRun {
   constructor(name, createProgram, compiled, page) {
+    this.screen = page.screen;
     this.running = true;
     this.ready = false; // the module is up and its host takes keys
     this.early = []; // what the user did before that, in order

@@ -1,0 +1,220 @@
+// The rig the browser tests drive a page with: a static server on the web folder, headless
+// Chromium through puppeteer-core, keys as the browser's own keyboard events, the canvas
+// read back, the picture expected there from expected_screen, downloads caught on disk,
+// and the page's Web Audio calls and animation frames recorded.
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const kWidth = 720;
+const kHeight = 400;
+const kCellWidth = 9;
+const kCellHeight = 16;
+
+const kTypes = {
+  '.html': 'text/html',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.wasm': 'application/wasm',
+};
+
+// Any static server will do; this one is node's, so the tests need nothing else.
+function serveFolder(folder) {
+  const server = http.createServer((request, response) => {
+    const name = path.join(folder, path.normalize(new URL(request.url, 'http://x').pathname));
+    fs.readFile(name, (error, bytes) => {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': kTypes[path.extname(name)] ?? 'application/octet-stream' });
+      response.end(bytes);
+    });
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, server }));
+  });
+}
+
+function temporaryFolder(prefix) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+async function launchBrowser() {
+  const profile = temporaryFolder('browser-test-profile-');
+  const args = [
+    '--headless',
+    '--disable-gpu',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    `--user-data-dir=${profile}`,
+  ];
+  if (process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM, headless: true, args });
+  return { browser, profile };
+}
+
+// Recorded in the page before its own scripts run: the Web Audio calls on the speaker's
+// oscillator frequency and gain, the animation frames asked for, and each keydown as it
+// leaves the page (whether the page kept the browser from acting on it).
+function recordPage() {
+  window.recorded = { audio: [], frames: 0, keys: [] };
+  const params = new Map();
+  window.OscillatorNode = class extends window.OscillatorNode {
+    constructor(...settings) {
+      super(...settings);
+      params.set(this.frequency, 'frequency');
+      window.recorded.oscillatorType = this.type;
+    }
+  };
+  window.GainNode = class extends window.GainNode {
+    constructor(...settings) {
+      super(...settings);
+      params.set(this.gain, 'gain');
+    }
+  };
+  for (const method of ['setValueAtTime', 'setTargetAtTime', 'linearRampToValueAtTime']) {
+    const original = AudioParam.prototype[method];
+    AudioParam.prototype[method] = function (value, time, ...rest) {
+      window.recorded.audio.push({ param: params.get(this), method, value, time });
+      return original.call(this, value, time, ...rest);
+    };
+  }
+  const requestFrame = window.requestAnimationFrame;
+  window.requestAnimationFrame = (callback) => {
+    ++window.recorded.frames;
+    return requestFrame(callback);
+  };
+  document.addEventListener('keydown', (event) => {
+    window.recorded.keys.push({ code: event.code, prevented: event.defaultPrevented });
+  });
+}
+
+class PageRig {
+  static async start() {
+    const rig = new PageRig();
+    rig.site = await serveFolder(process.env.WEB_DIR);
+    ({ browser: rig.browser, profile: rig.profile } = await launchBrowser());
+    return rig;
+  }
+
+  async stop() {
+    await this.browser.close();
+    this.site.server.close();
+    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+  }
+
+  // Opens a program's page and waits for its first picture.
+  async open(program, viewport = { width: 1280, height: 900 }) {
+    const page = await this.browser.newPage();
+    page.on('pageerror', (error) => assert.fail(`the page failed: ${error.message}`));
+    await page.setViewport(viewport);
+    await page.evaluateOnNewDocument(recordPage);
+    await page.goto(`${this.site.url}${program}.html`);
+    await settled(page);
+    return page;
+  }
+
+  // Saved files land here, each under the name the page gave it.
+  async catchDownloads() {
+    const folder = temporaryFolder('browser-test-downloads-');
+    const session = await this.browser.target().createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
+    const finished = [];
+    const names = new Map();
+    session.on('Browser.downloadWillBegin', (event) => names.set(event.guid, event.suggestedFilename));
+    session.on('Browser.downloadProgress', (event) => {
+      if (event.state === 'completed') finished.push(names.get(event.guid));
+    });
+    return {
+      async next() {
+        while (finished.length === 0) await new Promise((resolve) => setTimeout(resolve, 20));
+        const name = finished.shift();
+        return { name, bytes: fs.readFileSync(path.join(folder, name)) };
+      },
+    };
+  }
+}
+
+// The program waits for a key (or has ended) and the canvas shows its last change.
+async function settled(page) {
+  await page.waitForFunction(() => {
+    const run = window.browserPage;
+    return run && (run.wakeUp !== null || !run.running) && !run.screen.frameRequested && run.screen.drawnAt !== null;
+  });
+}
+
+// Keys as the browser's keyboard events, each step with the PC key it must give the program:
+//   { press: 'ArrowDown', pc: ['0,80'] }, { press: 'Control+KeyS', pc: ['19,0'] }, { type: 'ks' }
+// A typed text gives its characters' codes. Returns the PC keys of all the steps.
+async function pressKeys(page, steps) {
+  const pcKeys = [];
+  for (const step of steps) {
+    if (step.type !== undefined) {
+      await page.keyboard.type(step.type);
+      for (const character of step.type) pcKeys.push(`${character.charCodeAt(0)},0`);
+    } else {
+      const keys = step.press.split('+');
+      const key = keys.pop();
+      for (const modifier of keys) await page.keyboard.down(modifier);
+      await page.keyboard.press(key);
+      for (const modifier of keys.reverse()) await page.keyboard.up(modifier);
+      pcKeys.push(...step.pc);
+    }
+    await settled(page);
+  }
+  return pcKeys;
+}
+
+async function readCanvas(page) {
+  const { base64, drawnAt } = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let binary = '';
+    for (let at = 0; at < data.length; at += 0x8000) binary += String.fromCharCode(...data.subarray(at, at + 0x8000));
+    return { base64: btoa(binary), drawnAt: window.browserPage.screen.drawnAt };
+  });
+  return { pixels: Buffer.from(base64, 'base64'), drawnAt };
+}
+
+// The picture the rasteriser draws for the program run with these PC keys on the scripted
+// host, at that moment of the blink clock.
+function expectedPicture(program, pcKeys, drawnAt) {
+  const out = path.join(temporaryFolder('browser-test-picture-'), 'expected.rgba');
+  const run = spawnSync(process.execPath, [process.env.EXPECTED_SCREEN, program, String(drawnAt), out, ...pcKeys]);
+  assert.equal(run.status, 0, `expected_screen failed: ${run.stderr}`);
+  const pixels = fs.readFileSync(out);
+  fs.rmSync(path.dirname(out), { recursive: true });
+  return pixels;
+}
+
+function assertSamePicture(actual, expected, what) {
+  assert.equal(actual.length, kWidth * kHeight * 4, `${what}: the canvas is 720 x 400`);
+  if (actual.equals(expected)) return;
+  let differing = 0;
+  let first = -1;
+  for (let at = 0; at < actual.length; at += 4) {
+    if (actual.readUInt32BE(at) !== expected.readUInt32BE(at)) {
+      ++differing;
+      if (first < 0) first = at / 4;
+    }
+  }
+  const x = first % kWidth;
+  const y = Math.floor(first / kWidth);
+  const cell = `column ${Math.floor(x / kCellWidth) + 1}, row ${Math.floor(y / kCellHeight) + 1}`;
+  assert.fail(`${what}: ${differing} pixels differ from the rasteriser's, the first at (${x}, ${y}) in ${cell}`);
+}
+
+// The canvas shows what the rasteriser draws for the program given these PC keys.
+async function assertShows(page, program, pcKeys, what) {
+  const { pixels, drawnAt } = await readCanvas(page);
+  assertSamePicture(pixels, expectedPicture(program, pcKeys, drawnAt), what);
+}
+
+module.exports = { PageRig, pressKeys, settled, readCanvas, expectedPicture, assertSamePicture, assertShows };
