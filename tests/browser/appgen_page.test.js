@@ -156,7 +156,7 @@ test('the break control and Ctrl-Break end the program at once, without saving',
 
   await page.click('#again');
   await settled(page);
-  await pressKeys(page, [{ press: 'Control+Pause', pc: [] }]);
-  await assertShows(page, 'appgen', ['break'], '^C after Ctrl-Break in the menu');
+  const breakKeys = await pressKeys(page, [{ press: 'Control+Pause', pc: ['break'] }]);
+  await assertShows(page, 'appgen', breakKeys, '^C after Ctrl-Break in the menu');
   assert.equal(await page.$eval('#status a', () => true).catch(() => false), false, 'nothing was saved');
 });

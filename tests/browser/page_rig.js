@@ -8,6 +8,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
+const zlib = require('node:zlib');
 const puppeteer = require('puppeteer-core');
 
 const kWidth = 720;
@@ -217,4 +218,45 @@ async function assertShows(page, program, pcKeys, what) {
   assertSamePicture(pixels, expectedPicture(program, pcKeys, drawnAt), what);
 }
 
-module.exports = { PageRig, pressKeys, settled, readCanvas, expectedPicture, assertSamePicture, assertShows };
+function paeth(left, above, corner) {
+  const estimate = left + above - corner;
+  const toLeft = Math.abs(estimate - left);
+  const toAbove = Math.abs(estimate - above);
+  const toCorner = Math.abs(estimate - corner);
+  if (toLeft <= toAbove && toLeft <= toCorner) return left;
+  return toAbove <= toCorner ? above : corner;
+}
+
+// A screenshot as RGBA rows: Chromium's PNGs are 8-bit RGB or RGBA, not interlaced.
+function decodePng(png) {
+  const width = png.readUInt32BE(16);
+  const height = png.readUInt32BE(20);
+  const channels = { 2: 3, 6: 4 }[png[25]];
+  assert.ok(png[24] === 8 && channels && png[28] === 0, 'an 8-bit RGB or RGBA PNG, not interlaced');
+  const data = [];
+  for (let at = 8; at < png.length; ) {
+    const length = png.readUInt32BE(at);
+    if (png.toString('latin1', at + 4, at + 8) === 'IDAT') data.push(png.subarray(at + 8, at + 8 + length));
+    at += length + 12;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; ++x) {
+      const value = raw[y * (stride + 1) + 1 + x];
+      const left = x >= channels ? rows[y * stride + x - channels] : 0;
+      const above = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const corner = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
+      const predictors = [0, left, above, (left + above) >> 1, paeth(left, above, corner)];
+      rows[y * stride + x] = (value + predictors[filter]) & 0xff;
+    }
+  }
+  const rgba = Buffer.alloc(width * height * 4, 0xff);
+  for (let pixel = 0; pixel < width * height; ++pixel) rows.copy(rgba, pixel * 4, pixel * channels, pixel * channels + 3);
+  return { width, height, rgba };
+}
+
+module.exports = {
+  decodePng, PageRig, pressKeys, settled, readCanvas, expectedPicture, assertSamePicture, assertShows };

@@ -16,9 +16,10 @@ export class Speaker {
     this.context = null;
     this.oscillator = null;
     this.gain = null;
-    this.clock = 0; // seconds on the page's clock where the program's next change goes
-    this.waiting = []; // changes made before sound could start
-    this.offset = 0; // audio time minus page time, fixed when sound starts
+    // Where the program's next change goes, in seconds: on the audio clock once sound has
+    // started, on the page's clock before.
+    this.cursor = 0;
+    this.waiting = []; // changes made before sound could start, on the page's clock
   }
 
   // Called from the user's key and click handlers; the first call starts the sound.
@@ -30,12 +31,11 @@ export class Speaker {
     this.oscillator.connect(this.gain).connect(this.context.destination);
     this.oscillator.start();
     this.context.resume();
-    const now = performance.now() / 1000;
-    const first = this.waiting.length ? this.waiting[0].at : now;
-    // What waited is played from now on with its own spacing; what comes later keeps time.
-    this.offset = this.context.currentTime - now;
-    for (const change of this.waiting) this.apply({ ...change, at: now + (change.at - first) });
-    this.clock += now - first;
+    // What waited plays from now on with its own spacing; what comes later follows it.
+    const start = this.context.currentTime;
+    const first = this.waiting.length ? this.waiting[0].at : this.cursor;
+    for (const change of this.waiting) this.apply(change, start + (change.at - first));
+    this.cursor = start + Math.max(0, this.cursor - first);
     this.waiting = [];
     this.note.textContent = 'Sound is on.';
   }
@@ -50,7 +50,7 @@ export class Speaker {
 
   // The program waits: its next change comes that much later on its clock.
   sleep(ms) {
-    this.clock = this.now() + ms / 1000;
+    this.cursor = this.now() + ms / 1000;
   }
 
   // The PC's beep: a tone of its own, then silence, while the program goes on.
@@ -61,22 +61,22 @@ export class Speaker {
   }
 
   now() {
-    return Math.max(this.clock, performance.now() / 1000);
+    const clock = this.context ? this.context.currentTime : performance.now() / 1000;
+    return Math.max(this.cursor, clock);
   }
 
   change(change) {
     const at = this.now();
-    this.clock = at;
+    this.cursor = at;
     if (this.context) {
-      this.apply({ ...change, at });
+      this.apply(change, at);
     } else {
       this.waiting.push({ ...change, at });
       this.note.textContent = 'A sound is waiting: it plays with your first key or click.';
     }
   }
 
-  apply({ hz, level, at }) {
-    const when = Math.max(this.context.currentTime, at + this.offset);
+  apply({ hz, level }, when) {
     if (hz !== null) this.oscillator.frequency.setValueAtTime(hz, when);
     this.gain.gain.setTargetAtTime(level, when, kEdgeSeconds);
   }
