@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, and runs every test: a plain build, a build
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run,
-# after a check that the sources keep the tree's format.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, a short fuzzing run, and the
+# browser edition with its tests in headless Chromium, after a check that the sources
+# keep the tree's format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config git clang-format googletest libgtest-dev groff-base libvterm-dev screen libncurses-dev ansilove libpng-dev clang libclang-rt-dev)
+packages=(build-essential cmake pkg-config git clang-format googletest libgtest-dev groff-base libvterm-dev screen libncurses-dev ansilove libpng-dev clang libclang-rt-dev emscripten chromium)
+# The browser tests install puppeteer-core with npm; a node from elsewhere may bring its own npm.
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
@@ -39,3 +42,9 @@ build-fuzz/tests/input_decoder_fuzz -max_total_time=30 -rss_limit_mb=2048 -dict=
   build-fuzz/corpus
 mkdir -p build-fuzz/renderer_corpus
 build-fuzz/tests/renderer_fuzz -max_total_time=20 -rss_limit_mb=2048 build-fuzz/renderer_corpus
+
+# The browser edition: a configure of its own with emcc (emcc's libraries are built inside
+# build-web/), its pages driven by headless Chromium.
+emcmake cmake -S . -B build-web -DBUILD_TESTING=ON
+cmake --build build-web -j "$jobs"
+ctest --test-dir build-web --output-on-failure -j "$jobs"
