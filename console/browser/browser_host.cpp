@@ -68,7 +68,8 @@ void BrowserHost::StartTone(double hz) { page_start_tone(hz); }
 void BrowserHost::StopTone() { page_stop_tone(); }
 
 void BrowserHost::Bell() {
-  page_bell(vga::kBeepHz, static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(vga::kBeepLength).count()));
+  page_bell(vga::kBeepHz,
+            static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(vga::kBeepLength).count()));
 }
 
 void BrowserHost::Sleep(std::uint16_t ms) { page_sleep(ms); }
@@ -81,8 +82,7 @@ HostError BrowserHost::CreateOutputFile(std::string_view name, HostFileHandle& f
   return 0;
 }
 
-HostError BrowserHost::WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes,
-                                       std::size_t& written) {
+HostError BrowserHost::WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) {
   OutputFile& output = files_.at(file);
   output.bytes.insert(output.bytes.end(), bytes.begin(), bytes.end());
   written = bytes.size();
