@@ -1,5 +1,6 @@
 #include "browser_host.h"
 
+#include <cerrno>
 #include <chrono>
 
 #include "page_calls.h"

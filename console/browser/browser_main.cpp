@@ -45,13 +45,9 @@ int RunInBrowser(Program program) {
   host.EndProcess(0);
 }
 
-}  // namespace console::browser
-
 // The page's calls into the host, made while the program is suspended. Times are the
 // page's milliseconds on the blink clock, which starts with the page.
 extern "C" {
-
-using namespace console::browser;
 
 // Where the page writes the next key's code name, or null for one too long to be a name.
 EMSCRIPTEN_KEEPALIVE char* browser_key_code(std::size_t length) {
@@ -61,10 +57,10 @@ EMSCRIPTEN_KEEPALIVE char* browser_key_code(std::size_t length) {
 // Returns 1 when the key reached the program's queue as a key or a break request.
 EMSCRIPTEN_KEEPALIVE int browser_key(std::size_t codeLength, char32_t character, int shift, int alt, int ctrl,
                                      int numLock) {
-  console::Modifiers modifiers = 0;
-  if (shift) modifiers |= console::kShift;
-  if (alt) modifiers |= console::kAlt;
-  if (ctrl) modifiers |= console::kCtrl;
+  Modifiers modifiers = 0;
+  if (shift) modifiers |= kShift;
+  if (alt) modifiers |= kAlt;
+  if (ctrl) modifiers |= kCtrl;
   const std::string_view code(keyCode.data(), std::min(codeLength, keyCode.size()));
   const KeyOutcome outcome = TranslatePageKey({code, character, modifiers, numLock != 0});
   switch (outcome.kind) {
@@ -88,3 +84,5 @@ EMSCRIPTEN_KEEPALIVE double browser_next_blink_edge(double ms) {
   return std::chrono::duration<double, std::milli>(*edge).count();
 }
 }
+
+}  // namespace console::browser

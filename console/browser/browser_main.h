@@ -5,8 +5,8 @@
 
 namespace console::browser {
 
-// Runs the program on the page; it returns only when the program returns without
-// ending itself, after telling the page the program has ended.
+// Runs the program on the page's host. It never returns: a program ends itself, and one
+// that returns is ended with status 0, so the page always learns of the end.
 int RunInBrowser(Program program);
 
 }  // namespace console::browser
