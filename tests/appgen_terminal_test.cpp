@@ -24,7 +24,8 @@ using rig::TerminalRig;
 using testing_support::ScriptedHost;
 using namespace std::chrono_literals;
 
-constexpr int kExitScreenRow = 15;
+// The exit screen leaves the cursor on row 15; the shell gets the line below.
+constexpr int kShellRowAfterExitScreen = 16;
 constexpr int kBreakStatus = 255;
 // A remote login's round trip, as the terminal's replies take it.
 constexpr rig::Duration kSlowLinkRoundTrip = 100ms;
@@ -211,7 +212,7 @@ TEST_F(AppgenTerminalTest, CtrlSSavesTheFormFilledInFromTheMenu) {
   ASSERT_EQ(FilesHere(), std::vector<std::string>{"KS-RiP.APP"});
   EXPECT_EQ(ReadSaved("KS-RiP.APP"), SavedOnTheScriptedHost(menu, form));
   EXPECT_EQ(terminal.Cursor().col, 1);
-  EXPECT_EQ(terminal.Cursor().row, kExitScreenRow);
+  EXPECT_EQ(terminal.Cursor().row, kShellRowAfterExitScreen);
 }
 
 TEST_F(AppgenTerminalTest, AltSAsMetaPrefixSavesTheFormReachedUpwards) {
@@ -233,7 +234,7 @@ TEST_F(AppgenTerminalTest, EscInAFieldShowsTheExitScreenWithoutSaving) {
   EXPECT_TRUE(FilesHere().empty());
   EXPECT_NE(terminal.RowText(9).find("Upload your application"), std::string::npos) << terminal.ScreenText();
   EXPECT_EQ(terminal.Cursor().col, 1);
-  EXPECT_EQ(terminal.Cursor().row, kExitScreenRow);
+  EXPECT_EQ(terminal.Cursor().row, kShellRowAfterExitScreen);
 }
 
 // --- Keys that are not Esc ----------------------------------------------------------

@@ -20,6 +20,7 @@ constexpr int kLabelColumn = 26;
 constexpr int kLabelWidth = 12;
 constexpr int kFirstMenuRow = 18;
 constexpr int kLastMenuRow = 24;
+constexpr int kScrolledOnce = 1;
 rig::LaunchOptions Appgen() { return rig::LaunchOptions{{APPGEN_BINARY}, {}, {}, {}}; }
 
 picture_tools::ArtPicture MenuPicture() {
@@ -120,8 +121,12 @@ TEST(KindMenuTerminal, EscEndsWithStatusZeroLeavingTheMenuAndTheTerminalAsFound)
   EXPECT_FALSE(terminal.AlternateScreenSeen());
   EXPECT_EQ(terminal.StandardOutput(), "");
 
-  EXPECT_EQ(HighlightedRow(terminal), 19) << "the menu stays on screen\n" << terminal.ScreenText();
-  EXPECT_EQ(terminal.Text(23, 64, 78), "VeXoLaN v1.2 By");
+  // The menu fills all 25 rows: it scrolls up once, so the shell gets a clean bottom row.
+  EXPECT_EQ(HighlightedRow(terminal), 19 - kScrolledOnce) << "the menu stays on screen\n" << terminal.ScreenText();
+  EXPECT_EQ(terminal.Text(23 - kScrolledOnce, 64, 78), "VeXoLaN v1.2 By");
+  EXPECT_EQ(terminal.RowText(25), "");
+  EXPECT_EQ(terminal.Cursor().row, 25);
+  EXPECT_EQ(terminal.Cursor().col, 1);
 }
 
 }  // namespace

@@ -280,12 +280,18 @@ TEST_P(ConsoleDemoEndings, GiveTheTerminalBackAndLeaveThePicture) {
       << "ended " << static_cast<int>(terminal.Ending()->kind) << " " << terminal.Ending()->value << "\n"
       << terminal.StandardError();
   EXPECT_EQ(RestorationFaults(terminal), "");
-  EXPECT_TRUE(terminal.RowText(1).starts_with(kGridTopRow)) << terminal.ScreenText();
-  if (ending.kind == ProcessEvent::Kind::Killed) return;
+  if (ending.kind == ProcessEvent::Kind::Killed) {
+    EXPECT_TRUE(terminal.RowText(1).starts_with(kGridTopRow)) << terminal.ScreenText();
+    return;
+  }
+  // The picture fills all 25 rows: it scrolls up once for the shell's clean line.
+  ASSERT_FALSE(terminal.Scrollback().empty());
+  EXPECT_TRUE(terminal.Scrollback().back().starts_with(kGridTopRow)) << terminal.ScreenText();
   const bool afterBreak = ending.value == 255;
-  EXPECT_EQ(terminal.Text(kRestingRow, 1, kPictureColumns), afterBreak ? "^C" : "") << terminal.ScreenText();
+  EXPECT_EQ(terminal.Text(kRestingRow - 1, 1, kPictureColumns), afterBreak ? "^C" : "") << terminal.ScreenText();
+  EXPECT_EQ(terminal.RowText(25), "");
   EXPECT_EQ(terminal.Cursor().col, 1);
-  EXPECT_EQ(terminal.Cursor().row, afterBreak ? kRestingRow + 1 : kRestingRow);
+  EXPECT_EQ(terminal.Cursor().row, 25);
   EXPECT_EQ(terminal.StandardOutput(), "");
 }
 
@@ -360,13 +366,17 @@ TEST(ConsoleDemo, SmallTerminalShowsTheSizeNoticeUntilItIsLargeEnough) {
     const std::string screen = terminal.ScreenText();
     return screen.find("80 x 25") != std::string::npos && screen.find("70 x 20") != std::string::npos;
   })) << terminal.ScreenText();
+  // A key typed at the notice is dropped: nothing acts that cannot be seen.
   terminal.Type("b");
-  ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.BellCount() == 1; }));
+  EXPECT_FALSE(terminal.WaitUntil([&] { return terminal.BellCount() > 0; }, rig::kDefaultQuiet));
   EXPECT_EQ(terminal.ScreenText().find(kGridTopRow), std::string::npos);
 
   terminal.Resize({80, 25});
   ASSERT_TRUE(WaitForPicture(terminal)) << terminal.ScreenText();
-  EXPECT_EQ(StatusText(terminal), "Keys: 98");
+  EXPECT_EQ(StatusText(terminal), "") << "no key reached the program";
+  terminal.Type("b");
+  ASSERT_TRUE(terminal.WaitForText(kStatusRow, "Keys: 98")) << StatusText(terminal);
+  EXPECT_EQ(terminal.BellCount(), 1);
 }
 
 }  // namespace

@@ -191,8 +191,9 @@ TEST_F(TerminalHostOnPty, ReleaseUndoesEveryModeInReverseAndRestoresTermios) {
     host.Release();
     host.Release();
   }
-  EXPECT_EQ(pty.Read(),
-            kCsi + "?25l" + kCsi + "<u" + kCsi + "?1036r" + kCsi + "?7h" + kCsi + "0 q" + kCsi + "?25h" + kCsi + "0m");
+  // Nothing was presented: the shell's line is the one below the cursor at (1, 1).
+  EXPECT_EQ(pty.Read(), kCsi + "?25l" + kCsi + "2H" + kCsi + "<u" + kCsi + "?1036r" + kCsi + "?7h" + kCsi + "0 q" +
+                            kCsi + "?25h" + kCsi + "0m");
   termios after{};
   tcgetattr(pty.slave, &after);
   EXPECT_TRUE(SameSettings(after, pty.found));

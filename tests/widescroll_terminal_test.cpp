@@ -52,6 +52,13 @@ std::string WindowDifferences(const TerminalRig& terminal, int window, int rows 
   return rig::CompareCells(terminal, {1, 1, console::kColumns, rows},
                            [window](int col, int row) { return WindowCell(window, col, row); });
 }
+// After the end: the window fills all 25 rows, so it has scrolled up once for the
+// shell's line, its top row gone into the scrollback.
+constexpr int kScrolledOnce = 1;
+std::string EndedWindowDifferences(const TerminalRig& terminal, int window) {
+  return rig::CompareCells(terminal, {1, 1, console::kColumns, console::kRows - kScrolledOnce},
+                           [window](int col, int row) { return WindowCell(window, col, row + kScrolledOnce); });
+}
 // clang-format on
 
 bool WaitForWindow(TerminalRig& terminal, int window) {
@@ -130,9 +137,10 @@ TEST(WidescrollTerminal, EscEndsWithStatusZeroLeavingTheWindowAndTheTerminalRest
   terminal.Type(kEsc);
   ASSERT_TRUE(terminal.WaitForExit()) << terminal.ScreenText();
   ExpectEnded(terminal, 0);
-  EXPECT_EQ(WindowDifferences(terminal, 1), "");
+  EXPECT_EQ(EndedWindowDifferences(terminal, 1), "");
+  EXPECT_EQ(terminal.RowText(console::kRows), "");
   EXPECT_EQ(terminal.Cursor().col, 1);
-  EXPECT_EQ(terminal.Cursor().row, 25);
+  EXPECT_EQ(terminal.Cursor().row, console::kRows);
 }
 
 TEST(WidescrollTerminal, TheBreakRequestEndsWith255AndShowsCaretC) {
@@ -142,9 +150,13 @@ TEST(WidescrollTerminal, TheBreakRequestEndsWith255AndShowsCaretC) {
   terminal.Type(kBreak);
   ASSERT_TRUE(terminal.WaitForExit()) << terminal.ScreenText();
   ExpectEnded(terminal, kBreakExitCode);
-  EXPECT_EQ(terminal.Text(start.row, start.col, start.col + 1), "^C") << terminal.ScreenText();
+  // ^C stands where the cursor was, on the top row, which the scroll for the shell's
+  // line has taken into the scrollback.
+  ASSERT_EQ(start.row, 1);
+  ASSERT_FALSE(terminal.Scrollback().empty());
+  EXPECT_EQ(terminal.Scrollback().back().substr(static_cast<std::size_t>(start.col - 1), 2), "^C");
   EXPECT_EQ(terminal.Cursor().col, 1);
-  EXPECT_EQ(terminal.Cursor().row, start.row + 1);
+  EXPECT_EQ(terminal.Cursor().row, console::kRows);
 }
 
 // Esc typed with Left at the left end, whose beep keeps the program busy; the program is

@@ -29,6 +29,12 @@ inline std::string CursorPosition(int col, int row) {
   return out;
 }
 
+// XTWINOPS 8: the terminal asked to make its text area `rows` by `cols`. Both are
+// always given, since rxvt reads a missing one as the whole screen.
+inline std::string ResizeTextArea(int rows, int cols) {
+  return std::string(kControlSequenceIntroducer) + "8;" + std::to_string(rows) + ';' + std::to_string(cols) + 't';
+}
+
 constexpr std::string_view kResetColours = "\x1b[0m";
 constexpr std::string_view kCursorHome = "\x1b[H";
 constexpr std::string_view kEraseScreen = "\x1b[2J";

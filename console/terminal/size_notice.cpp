@@ -16,7 +16,7 @@ constexpr TerminalSize kPageSize{kColumns, kRows};
 std::string SizeText(TerminalSize size) { return std::to_string(size.columns) + " x " + std::to_string(size.rows); }
 
 // What is wrong, then what to do about it: the window made larger, or xterm's resize
-// run in the shell once the program is left (it holds every key but the break key).
+// run in the shell once the program is left (it drops every key but the break key).
 std::vector<std::string> NoticeLines(TerminalSize size) {
   return {"Terminal too small: " + SizeText(size) + ", needs " + SizeText(kPageSize),
           "Enlarge the window to at least " + SizeText(kPageSize) + ",",
@@ -49,25 +49,44 @@ std::vector<std::string> Wrapped(const std::vector<std::string>& lines, int widt
   return out;
 }
 
+// The notice's lines as they fit the terminal, and the row the first one goes on.
+struct NoticeLayout {
+  std::vector<std::string> lines;
+  int firstRow = 1;
+  int width = 1;
+  int height = 1;
+};
+
+NoticeLayout LayOut(TerminalSize size) {
+  NoticeLayout layout;
+  layout.width = std::max(size.columns, 1);
+  layout.height = std::max(size.rows, 1);
+  layout.lines = Wrapped(NoticeLines(size), layout.width);
+  layout.firstRow = std::max(1, (layout.height - static_cast<int>(layout.lines.size())) / 2 + 1);
+  return layout;
+}
+
 }  // namespace
 
 bool HoldsPage(TerminalSize size) { return size.columns >= kColumns && size.rows >= kRows; }
 
 std::string SizeNotice(TerminalSize size) {
-  const int width = std::max(size.columns, 1);
-  const int height = std::max(size.rows, 1);
-  const std::vector<std::string> lines = Wrapped(NoticeLines(size), width);
+  const NoticeLayout layout = LayOut(size);
   std::string out(sequences::kResetColours);
   out += sequences::kCursorHome;
   out += sequences::kEraseScreen;
-  const int firstRow = std::max(1, (height - static_cast<int>(lines.size())) / 2 + 1);
-  for (std::size_t at = 0; at < lines.size(); ++at) {
-    const int row = firstRow + static_cast<int>(at);
-    if (row > height) break;
-    const int col = std::max(1, (width - static_cast<int>(lines[at].size())) / 2 + 1);
-    out += sequences::CursorPosition(col, row) + lines[at];
+  for (std::size_t at = 0; at < layout.lines.size(); ++at) {
+    const int row = layout.firstRow + static_cast<int>(at);
+    if (row > layout.height) break;
+    const int col = std::max(1, (layout.width - static_cast<int>(layout.lines[at].size())) / 2 + 1);
+    out += sequences::CursorPosition(col, row) + layout.lines[at];
   }
   return out;
+}
+
+int SizeNoticeLastRow(TerminalSize size) {
+  const NoticeLayout layout = LayOut(size);
+  return std::min(layout.height, layout.firstRow + static_cast<int>(layout.lines.size()) - 1);
 }
 
 }  // namespace console::terminal

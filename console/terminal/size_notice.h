@@ -16,5 +16,7 @@ bool HoldsPage(TerminalSize size);
 // Clears the terminal and shows, centred, the size it has and the size needed, and
 // how to get there: a larger window, or xterm's resize once the program is left.
 std::string SizeNotice(TerminalSize size);
+// The lowest row the notice writes on.
+int SizeNoticeLastRow(TerminalSize size);
 
 }  // namespace console::terminal

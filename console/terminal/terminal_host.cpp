@@ -17,6 +17,7 @@
 #include "colours.h"
 #include "control_sequences.h"
 #include "cursor_shape.h"
+#include "end_placement.h"
 
 namespace console::terminal {
 
@@ -91,7 +92,7 @@ int TerminalHost::Start() {
     return error;
   }
   size_ = ReadSize();
-  const std::string start = SwitchModesOn();
+  const std::string start = SwitchModesOn() + AskForPageSize();
   errno = 0;
   if (!WriteAll(start)) {
     const int error = errno != 0 ? errno : EIO;
@@ -117,9 +118,18 @@ std::string TerminalHost::SwitchModesOn() {
   return out;
 }
 
+// A terminal too small for the page is asked once to grow to it, never to shrink;
+// xterm does so only where allowWindowOps is set, many terminals never. A multiplexer's
+// window and the Linux console are not the program's to resize.
+std::string TerminalHost::AskForPageSize() const {
+  if (HoldsPage(size_) || profile_.linuxConsole || profile_.multiplexer != Multiplexer::None) return "";
+  return sequences::ResizeTextArea(std::max(size_.rows, kRows), std::max(size_.columns, kColumns));
+}
+
 // The one way back, for every way out: each step undoes one thing the start set up,
 // in this order. A fatal signal takes the same steps in RestoreTerminalNow.
 void TerminalHost::GiveBack(Leaving leaving) {
+  if (leaving != Leaving::ForAFailedStart) WriteAll(MoveBelowWhatIsShown());
   WriteAll(modes_.LeaveAll());
   if (leaving != Leaving::ForAStop) modes_.Clear();
   raw_.Restore();
@@ -136,6 +146,13 @@ void TerminalHost::GiveBackSignals(Leaving leaving) {
     case Leaving::ForTheEnd: signals_.DisarmEmergencyRestore(); return;
     case Leaving::ForAFailedStart: signals_.Uninstall(); return;
   }
+}
+
+// The shell's next line goes below the picture and below the cursor, or below the
+// size notice where that is what the terminal shows.
+std::string TerminalHost::MoveBelowWhatIsShown() const {
+  const int lowest = HoldsPage(size_) ? std::max(LastDrawnRow(page_), cursor_.row) : SizeNoticeLastRow(size_);
+  return MoveBelow(lowest, size_);
 }
 
 std::uint8_t TerminalHost::VideoMode() { return kColourTextMode; }
@@ -220,8 +237,10 @@ void TerminalHost::CatchBreakRequests(std::atomic<bool>* flag) {
   signals_.SetBreakFlag(flag);
 }
 
+// While the size notice hides the page no key is handed out but for the break, which
+// ends the program at this read.
 PcKey TerminalHost::WaitKey() {
-  while (keys_.empty()) AwaitInput(std::nullopt);
+  while (keys_.empty() || (!HoldsPage(size_) && !BreakRequested())) AwaitInput(std::nullopt);
   const PcKey key = keys_.front();
   keys_.pop_front();
   return key;
@@ -270,12 +289,20 @@ void TerminalHost::TakeDecodedInput() {
 
 void TerminalHost::HandleInput(const InputEvent& event) {
   switch (event.kind) {
-    case InputKind::Key: QueueKey(event.key); return;
+    case InputKind::Key: TakeKey(event.key); return;
     case InputKind::BreakRequest: RequestBreak(); return;
     case InputKind::KittyFlags: TakeKittyReply(); return;
     case InputKind::DeviceAttributes: TakeAttributesReply(event.value); return;
   }
 }
+
+// Keys typed while the size notice shows are dropped: no form can be seen for them to
+// act on, and a save or a leave typed blind must not happen once the page shows.
+void TerminalHost::TakeKey(PcKey key) {
+  if (HoldsPage(size_)) QueueKey(key);
+}
+
+bool TerminalHost::BreakRequested() const { return breakFlag_ != nullptr && breakFlag_->load(); }
 
 // Past the bound a key is dropped; the break key takes the last place instead, so the
 // request always wakes ReadKey (the break discards the queue anyway).

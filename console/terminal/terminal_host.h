@@ -86,6 +86,8 @@ class TerminalHost final : public ConsoleHost {
   // clang-format on
 
   std::string SwitchModesOn();
+  std::string AskForPageSize() const;
+  std::string MoveBelowWhatIsShown() const;
   void GiveBack(Leaving leaving);
   void GiveBackSignals(Leaving leaving);
   void Show();
@@ -94,7 +96,9 @@ class TerminalHost final : public ConsoleHost {
   void ReadWaitingInput();
   void TakeDecodedInput();
   void HandleInput(const InputEvent& event);
+  void TakeKey(PcKey key);
   void QueueKey(PcKey key);
+  bool BreakRequested() const;
   void TakeKittyReply();
   void TakeAttributesReply(Milliseconds roundTrip);
   void HandleSignals();

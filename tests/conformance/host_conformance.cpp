@@ -180,7 +180,9 @@ TEST_P(HostConformance, ABreakRequestEndsTheProgramWithCaretC) {
   EXPECT_TRUE(EndedWith(Driver(), kBreakExitCode));
   const ShownScreen screen = Driver().Shown();
   EXPECT_EQ(TextOf(screen.page), "97 " + std::string(kBreakEcho));
-  EXPECT_EQ(screen.cursor, (console::CursorPosition{1, 2})) << "the break ends the line";
+  if (Driver().KeepsTheCursorAfterTheEnd()) {
+    EXPECT_EQ(screen.cursor, (console::CursorPosition{1, 2})) << "the break ends the line";
+  }
 }
 
 TEST_P(HostConformance, StartsChangesAndStopsTones) {
@@ -223,7 +225,9 @@ TEST_P(HostConformance, EndsWithTheExitCodeAndLeavesThePicture) {
   ASSERT_TRUE(EndedWith(Driver(), kEndExitCode));
   const ShownScreen screen = Driver().Shown();
   EXPECT_EQ(TextOf(screen.page), kEndText);
-  EXPECT_EQ(screen.cursor, kEndCursor);
+  if (Driver().KeepsTheCursorAfterTheEnd()) {
+    EXPECT_EQ(screen.cursor, kEndCursor);
+  }
   EXPECT_EQ(Driver().Ended()->standardOutput, "");
 }
 

@@ -73,6 +73,9 @@ class HostDriver {
   // Every file in the program's directory, by name: what a save leaves behind.
   virtual std::map<std::string, std::string> Files() = 0;
   virtual std::optional<Ending> Ended() = 0;
+  // After the end the host still shows the cursor where the program left it. A host that
+  // hands its display to a shell may move it there instead (the terminal host does).
+  virtual bool KeepsTheCursorAfterTheEnd() const { return true; }
 };
 
 // One host under test: its name in the test names and how to make a fresh driver for it.

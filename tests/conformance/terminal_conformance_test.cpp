@@ -148,6 +148,9 @@ class TerminalDriver : public HostDriver {
       files[entry.path().filename().string()] = Contents(entry.path());
     return files;
   }
+  // The shell's line goes below the picture; tests/endings_terminal_test.cpp checks where.
+  bool KeepsTheCursorAfterTheEnd() const override { return false; }
+
   std::optional<Ending> Ended() override {
     const std::optional<rig::ProcessEvent> ending = terminal_->Ending();
     if (!ending) return std::nullopt;

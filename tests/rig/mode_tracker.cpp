@@ -16,6 +16,10 @@ constexpr char kPrivateLeader = '?';
 constexpr char kKittyPushLeader = '>';
 constexpr char kKittyPopLeader = '<';
 constexpr char kCursorStyleIntermediate = ' ';
+constexpr char kDcsIntroducer = 'P';
+constexpr std::string_view kCursorStyleQuery = "$q q";  // DECRQSS for DECSCUSR
+constexpr char kWindowOpsFinal = 't';
+constexpr int kResizeTextArea = 8;
 
 bool IsStringIntroducer(char byte) {
   // OSC, DCS, APC and PM carry text that must not be read as controls.
@@ -57,6 +61,8 @@ void ModeTracker::Step(char byte) {
         state_ = State::Csi;
       } else {
         state_ = IsStringIntroducer(byte) ? State::String : State::Ground;
+        inDcs_ = byte == kDcsIntroducer;
+        string_.clear();
       }
       return;
     case State::Csi:
@@ -72,8 +78,12 @@ void ModeTracker::Step(char byte) {
     case State::String:
       if (byte == kBellCharacter) state_ = State::Ground;
       if (byte == kEscape) state_ = State::StringEscape;
+      if (byte != kBellCharacter && byte != kEscape) string_ += byte;
       return;
-    case State::StringEscape: state_ = byte == kStringTerminatorFinal ? State::Ground : State::String; return;
+    case State::StringEscape:
+      state_ = byte == kStringTerminatorFinal ? State::Ground : State::String;
+      if (state_ == State::Ground) FinishString();
+      return;
   }
 }
 
@@ -88,6 +98,12 @@ void ModeTracker::FinishCsi(char final) {
   }
   if (final == 'q' && intermediates_ == std::string(1, kCursorStyleIntermediate)) {
     lastCursorStyle_ = Numbers(params_, 0).front();
+    ++cursorStyleCount_;
+    return;
+  }
+  if (final == kWindowOpsFinal && intermediates_.empty() && leader != kPrivateLeader) {
+    const std::vector<int> numbers = Numbers(params_, 0);
+    if (numbers.size() == 3 && numbers[0] == kResizeTextArea) textAreaRequests_.push_back({numbers[1], numbers[2]});
     return;
   }
   if (final == 'u' && leader == kKittyPushLeader) {
@@ -95,6 +111,10 @@ void ModeTracker::FinishCsi(char final) {
   } else if (final == 'u' && leader == kKittyPopLeader) {
     kittyDepth_ = std::max(0, kittyDepth_ - Numbers(std::string_view(params_).substr(1), 1).front());
   }
+}
+
+void ModeTracker::FinishString() {
+  if (inDcs_ && string_ == kCursorStyleQuery) ++cursorStyleQueries_;
 }
 
 void ModeTracker::RecordPrivateModes(ModeAction action) {

@@ -9,10 +9,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rig {
 
 enum class ModeAction { Set, Reset, Save, Restore };
+
+// XTWINOPS 8: the program asked the terminal for a text area of this size.
+struct TextAreaRequest {
+  int rows = 0;
+  int columns = 0;
+  friend bool operator==(const TextAreaRequest&, const TextAreaRequest&) = default;
+};
 
 constexpr int kAutowrapMode = 7;
 constexpr int kCursorVisibleMode = 25;
@@ -31,6 +39,10 @@ class ModeTracker {
   bool AlternateScreenEverRequested() const;
   // The last DECSCUSR parameter (0 is the terminal's default cursor).
   std::optional<int> LastCursorStyle() const { return lastCursorStyle_; }
+  // How many DECSCUSR the program sent, and how many DECRQSS asked for the style.
+  int CursorStyleCount() const { return cursorStyleCount_; }
+  int CursorStyleQueryCount() const { return cursorStyleQueries_; }
+  const std::vector<TextAreaRequest>& TextAreaRequests() const { return textAreaRequests_; }
   // Kitty keyboard protocol pushes minus pops.
   int KittyStackDepth() const { return kittyDepth_; }
 
@@ -39,6 +51,7 @@ class ModeTracker {
   void Step(char byte);
   void FinishCsi(char final);
   void RecordPrivateModes(ModeAction action);
+  void FinishString();
 
   State state_ = State::Ground;
   std::string params_;
@@ -46,6 +59,11 @@ class ModeTracker {
   std::map<int, ModeAction> lastAction_;
   std::map<int, bool> everSet_;
   std::optional<int> lastCursorStyle_;
+  int cursorStyleCount_ = 0;
+  int cursorStyleQueries_ = 0;
+  std::vector<TextAreaRequest> textAreaRequests_;
+  std::string string_;  // the text of a DCS so far
+  bool inDcs_ = false;
   int kittyDepth_ = 0;
 };
 
