@@ -37,6 +37,8 @@ InputEvent Flags(int value) { return {InputKind::KittyFlags, {}, value}; }
 // The reply to the device attributes query, with the time it took since the query.
 InputEvent Attributes(Milliseconds took) { return {InputKind::DeviceAttributes, {}, static_cast<int>(took)}; }
 const InputEvent kDeviceAttributes = Attributes(0);
+// DECRQSS's answer for the cursor style.
+InputEvent Style(int style) { return {InputKind::CursorStyle, {}, style}; }
 
 // A local terminal; one whose round trip is 100 ms; kitty's protocol granted; replies
 // to the start-up queries awaited from time 0.
@@ -457,7 +459,17 @@ const Table kAwaitedReplies{
     "awaited_replies",
     kAwaiting,
     {
-        // Strings are dropped whole, by ST or BEL, whatever they hold.
+        // The cursor style's DECRQSS reply, as xterm and libvterm send it; "0 $ r" is "not known".
+        {"\x1bP1$r2 q\x1b\\", {Style(2)}},
+        {"\x1bP1$r6 q\x1b\\", {Style(6)}},
+        {"\x1bP0$r\x1b\\", {}},
+        {"\x1bP1$r123 q\x1b\\", {}},
+        {"\x1bP1$rx q\x1b\\", {}},
+        {"\x1bP1$r q\x1b\\", {}},
+        {"\x1b]1$r2 q\x1b\\", {}},
+        {"\x1bP1$r2 q\x07", {}},
+        {"\x1bP" + std::string(100, '1') + "$r2 q\x1b\\", {}},
+        // Other strings are dropped whole, by ST or BEL, whatever they hold.
         {"\x1bP1$r0m\x1b\\", {}},
         {"\x1b]11;rgb:0000/0000/0000\x07", {}},
         {"\x1b]10;?\x1b\\", {}},
@@ -651,7 +663,7 @@ TEST(InputDecoderTiming, WhatFollowsEscDependsOnTheLinkAndWhenItArrived) {
       // Replies awaited from time 0: strings, a reply split on the way, and the break key.
       {"a reply split on a slow link", kAwaiting, {{"\x1b[?6", 0}, {"2;22c", 300}}, {Attributes(300)}},
       {"a string reply, then the attributes", kAwaiting, {{"\x1bP1$r0 q\x1b\\", 50}, {"\x1b[?62c", 60}},
-       {Attributes(60)}},
+       {Style(0), Attributes(60)}},
       {"an ESC before the reply is the Esc key", kAwaiting, {{"\x1b", 10}, {"\x1b[?6c", 80}}, {kEsc, Attributes(80)}},
       {"Alt-P alone waits while replies are awaited", kAwaiting, {{"\x1bP", 10}}, {Ext(25)}},
       {"the break key 5 ms after an open string", kAwaiting, {{"\x1bP", 0}, {"\x1c", 5}}, {kBreak}},

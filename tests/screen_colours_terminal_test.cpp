@@ -99,6 +99,8 @@ TEST_P(GnuScreen, ShowsTheMenuInItsColoursWhenTheOuterTerminalPromisedTrueColour
   const rig::ScreenCell highlight = terminal.Cell(kHighlightCol, kHighlightRow);
   EXPECT_EQ(highlight.background, rig::PcPaletteColour(console::kGreen)) << rig::Describe(highlight.background);
   EXPECT_EQ(highlight.foreground, rig::PcPaletteColour(console::kWhite)) << rig::Describe(highlight.foreground);
+  // screen 4.9 shows the text of a query it does not know, such as DECRQSS's.
+  EXPECT_EQ(terminal.ScreenText().find("$q"), std::string::npos) << terminal.ScreenText();
   terminal.Type("\x1b");
   EXPECT_TRUE(terminal.WaitForExit());
 }

@@ -170,7 +170,7 @@ TEST_F(TerminalHostOnPty, StartPushesTheOldLinesUpAndSwitchesItsModes) {
   ASSERT_EQ(host.Start(), 0);
   const std::string start = pty.Read();
   EXPECT_EQ(start, kCsi + "0m" + kCsi + "25H" + std::string(25, '\n') + kCsi + "H" + kCsi + "?7l" + kCsi + "?1036s" +
-                       kCsi + "?1036h" + kCsi + "?u" + kCsi + "c");
+                       kCsi + "?1036h" + kCsi + "?u" + "\x1bP$q q\x1b\\" + kCsi + "c");
   termios raw{};
   tcgetattr(pty.slave, &raw);
   EXPECT_EQ(raw.c_lflag & ICANON, 0u);
@@ -188,12 +188,14 @@ TEST_F(TerminalHostOnPty, ReleaseUndoesEveryModeInReverseAndRestoresTermios) {
     EXPECT_EQ(host.WaitKey(), (PcKey{'a', 0}));
     EXPECT_EQ(pty.Read(), kCsi + ">1u") << "a kitty reply before the attributes reply: flags pushed";
     host.SetCursorShape(0x2000);
+    host.Present(ScreenImage{}, CursorPosition{1, 1});
+    pty.Read();
     host.Release();
     host.Release();
   }
-  // Nothing was presented: the shell's line is the one below the cursor at (1, 1).
-  EXPECT_EQ(pty.Read(), kCsi + "?25l" + kCsi + "2H" + kCsi + "<u" + kCsi + "?1036r" + kCsi + "?7h" + kCsi + "0 q" +
-                            kCsi + "?25h" + kCsi + "0m");
+  // A blank page: the shell's line is the one below the cursor at (1, 1). The hidden
+  // cursor is shown again, and no shape was ever set.
+  EXPECT_EQ(pty.Read(), kCsi + "2H" + kCsi + "?25h" + kCsi + "<u" + kCsi + "?1036r" + kCsi + "?7h" + kCsi + "0m");
   termios after{};
   tcgetattr(pty.slave, &after);
   EXPECT_TRUE(SameSettings(after, pty.found));
@@ -233,32 +235,42 @@ TEST_F(TerminalHostOnPty, PresentSendsTheChangesAndTheCursorControlsInOneUpdate)
 
 struct ShapeCase {
   const char* term;
+  std::string styleReply;  // the terminal's answer to the cursor style query, if any
   std::uint16_t shape;
   std::string sent;
   std::string sentForStartShapeAfter;
+  std::string ownShape;  // the control that gives the terminal its own shape back
 };
 
-// The video BIOS shape as the terminal's cursor controls, sent with the next update.
+// The video BIOS shape as the terminal's cursor controls, sent with the next update. A
+// shape control goes out only once the program has set a shape of its own, and the
+// terminal's own comes back once: the style it reported, or DECSCUSR 0. The exit
+// procedure's restore is the one; the way back then adds nothing.
 TEST_F(TerminalHostOnPty, CursorShapesBecomeTheTerminalsCursorControls) {
-  const std::string xtermDefault = kCsi + "0 q" + kCsi + "?25h";
-  const std::string linuxDefault = kCsi + "?0c" + kCsi + "?25h";
+  const std::string show = kCsi + "?25h";
+  const std::string steadyBlockReply = "\x1bP1$r2 q\x1b\\";
+  const std::string xtermDefault = kCsi + "0 q";
+  const std::string linuxDefault = kCsi + "?0c";
   // clang-format off
   const std::vector<ShapeCase> cases = {
-      {"xterm-256color", 0x2000, kCsi + "?25l", xtermDefault},
-      {"xterm-256color", 0x2607, kCsi + "?25l", xtermDefault},
-      {"xterm-256color", 0x0007, kCsi + "2 q" + kCsi + "?25h", xtermDefault},
-      {"xterm-256color", 0x0C0D, kCsi + "4 q" + kCsi + "?25h", xtermDefault},
-      {"xterm-256color", 0x0607, "", ""},  // the terminal's own cursor, as it already is
-      {"linux", 0x0007, kCsi + "?6c" + kCsi + "?25h", linuxDefault},
-      {"linux", 0x0507, kCsi + "?6c" + kCsi + "?25h", linuxDefault},
-      {"linux", 0x0C0D, kCsi + "?2c" + kCsi + "?25h", linuxDefault},
+      {"xterm-256color", "", 0x2000, kCsi + "?25l", show, xtermDefault},
+      {"xterm-256color", "", 0x2607, kCsi + "?25l", show, xtermDefault},
+      {"xterm-256color", "", 0x0007, kCsi + "2 q" + show, xtermDefault + show, xtermDefault},
+      {"xterm-256color", "", 0x0C0D, kCsi + "4 q" + show, xtermDefault + show, xtermDefault},
+      {"xterm-256color", steadyBlockReply, 0x0C0D, kCsi + "4 q" + show, kCsi + "2 q" + show, kCsi + "2 q"},
+      {"xterm-256color", steadyBlockReply, 0x2000, kCsi + "?25l", show, kCsi + "2 q"},
+      {"xterm-256color", "", 0x0607, "", "", xtermDefault},  // the terminal's own cursor, as it already is
+      {"linux", "", 0x0007, kCsi + "?6c" + show, linuxDefault + show, linuxDefault},
+      {"linux", "", 0x0507, kCsi + "?6c" + show, linuxDefault + show, linuxDefault},
+      {"linux", "", 0x0C0D, kCsi + "?2c" + show, linuxDefault + show, linuxDefault},
   };
   // clang-format on
   for (const ShapeCase& shape : cases) {
     Pty pty(80, 25);
     TerminalHost host(pty.GiveSlave(), ProfileFor(shape.term));
     ASSERT_EQ(host.Start(), 0);
-    pty.Type(kDeviceAttributesReply);
+    pty.Type(shape.styleReply + kDeviceAttributesReply);
+    host.DiscardQueuedKeys();  // takes in the replies, as the program's first key read would
     ScreenImage page{};
     host.Present(page, CursorPosition{1, 1});
     pty.Read();
@@ -268,7 +280,16 @@ TEST_F(TerminalHostOnPty, CursorShapesBecomeTheTerminalsCursorControls) {
     host.SetCursorShape(0x0607);
     host.Present(page, CursorPosition{1, 1});
     EXPECT_EQ(pty.Read(kQuietMs), shape.sentForStartShapeAfter) << "the start shape is the terminal's own, visible";
+    // An underline, then the end: the exit procedure's start shape goes out with the
+    // last update, and the way back sends no cursor control of its own.
+    host.SetCursorShape(0x0C0D);
+    host.Present(page, CursorPosition{1, 1});
+    pty.Read(kQuietMs);
+    host.SetCursorShape(0x0607);
+    host.Present(page, CursorPosition{1, 1});
+    EXPECT_EQ(pty.Read(kQuietMs), shape.ownShape + show) << shape.term << " " << std::hex << shape.shape;
     host.Release();
+    EXPECT_EQ(pty.Read(kQuietMs), kCsi + "2H" + kCsi + "?1036r" + kCsi + "?7h" + kCsi + "0m");
   }
 }
 

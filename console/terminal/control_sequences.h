@@ -57,7 +57,15 @@ constexpr std::string_view kKittyPop = "\x1b[<u";
 
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
+// DECSCUSR 0: the user's configured cursor in VTE, kitty, alacritty, foot, tmux and
+// others, but a blinking block in xterm, urxvt and mlterm; where the terminal reports
+// its style at start that style is sent back instead.
 constexpr std::string_view kDefaultCursorShape = "\x1b[0 q";
+inline std::string CursorStyle(int style) {
+  return std::string(kControlSequenceIntroducer) + std::to_string(style) + " q";
+}
+// DECRQSS for DECSCUSR: the terminal answers DCS 1 $ r Ps SP q ST where it can.
+constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
 constexpr std::string_view kBlockCursorShape = "\x1b[2 q";
 constexpr std::string_view kUnderlineCursorShape = "\x1b[4 q";
 // The Linux console prints the q of DECSCUSR; it has its own cursor type control.

@@ -1,5 +1,6 @@
 #include "input_decoder.h"
 
+#include <string_view>
 #include <utility>
 
 #include "cp437.h"
@@ -207,6 +208,28 @@ std::optional<InputEvent> ReplyEvent(const ParsedSequence& s, std::uint8_t final
   return std::nullopt;
 }
 
+// DECRQSS's answer for the cursor style: DCS 1 $ r Ps SP q ST (0 $ r for "not known").
+constexpr std::uint8_t kDcsIntroducer = 'P';
+constexpr std::string_view kCursorStyleReplyStart = "1$r";
+constexpr std::string_view kCursorStyleReplyEnd = " q";
+constexpr std::size_t kMaxCursorStyleDigits = 2;
+
+std::optional<InputEvent> StringReplyEvent(std::uint8_t introducer, std::span<const std::uint8_t> text,
+                                           bool overflowed) {
+  if (introducer != kDcsIntroducer || overflowed) return std::nullopt;
+  const std::string_view reply(reinterpret_cast<const char*>(text.data()), text.size());
+  if (!reply.starts_with(kCursorStyleReplyStart) || !reply.ends_with(kCursorStyleReplyEnd)) return std::nullopt;
+  const std::string_view digits = reply.substr(
+      kCursorStyleReplyStart.size(), reply.size() - kCursorStyleReplyStart.size() - kCursorStyleReplyEnd.size());
+  if (digits.empty() || digits.size() > kMaxCursorStyleDigits) return std::nullopt;
+  int style = 0;
+  for (const char digit : digits) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    style = style * 10 + (digit - '0');
+  }
+  return InputEvent{InputKind::CursorStyle, {}, style};
+}
+
 constexpr InputEvent kEscapeEvent{InputKind::Key, PcKey{kKeyEscape, 0}, 0};
 
 // UTF-8 lead bytes: how many bytes follow, the bits the lead carries, and the
@@ -269,7 +292,7 @@ void InputDecoder::AwaitReplies(Milliseconds sentAt) {
 }
 
 std::size_t InputDecoder::PendingByteCount() const {
-  if (state_ == State::Sequence) return sequenceLength_;
+  if (state_ == State::Sequence || InString()) return sequenceLength_;
   if (state_ == State::Utf8) return utf8Length_;
   return 0;
 }
@@ -436,11 +459,14 @@ void InputDecoder::TakeLinuxFunctionByte(std::uint8_t byte) {
   if (const std::optional<KeyName> key = LinuxFunctionKey(byte)) Emit(NamedKeyEvent({*key}, prefixed ? kAlt : 0));
 }
 
+// A string's text is kept as far as it fits: the one string reply read is short.
 void InputDecoder::StartString(std::uint8_t introducer) {
   EmitPrefixEscape();
   state_ = State::String;
   introducer_ = introducer;
   stringHasContent_ = false;
+  sequenceLength_ = 0;
+  sequenceOverflow_ = false;
 }
 
 // The break key gets through even here: no reply holds its byte.
@@ -454,12 +480,17 @@ void InputDecoder::TakeStringByte(std::uint8_t byte) {
     Emit(BreakEvent());
   } else {
     stringHasContent_ = true;
+    if (sequenceLength_ < sequence_.size())
+      sequence_[sequenceLength_++] = byte;
+    else
+      sequenceOverflow_ = true;
   }
 }
 
 void InputDecoder::TakeStringEscapeByte(std::uint8_t byte) {
   if (byte == kStringTerminator) {
     state_ = State::Ground;
+    Emit(StringReplyEvent(introducer_, {sequence_.data(), sequenceLength_}, sequenceOverflow_));
     return;
   }
   // Not ST: the string was cut off, and this ESC starts something new.

@@ -38,8 +38,9 @@ enum class InputKind {
   Key,             // `key` holds the PC key
   BreakRequest,    // the terminal's break key (Ctrl-\, or Ctrl-Break where it is reported)
   KittyFlags,      // reply to the kitty keyboard protocol query; `value` holds the flags
-  DeviceAttributes // reply to the primary device attributes query; `value` holds the
+  DeviceAttributes,// reply to the primary device attributes query; `value` holds the
                    // time it took since AwaitReplies, or 0 when none was awaited
+  CursorStyle      // DECRQSS's reply for DECSCUSR; `value` holds the style's number
 };
 // clang-format on
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
+#include <utility>
 
 #include "colours.h"
 #include "control_sequences.h"
@@ -76,7 +77,7 @@ std::string PushIntoScrollback(int rows) {
 
 TerminalHost::TerminalHost(int ttyFd, const TerminalProfile& profile)
     : tty_(ttyFd), profile_(profile), renderer_(profile.colours), speaker_(ttyFd, profile) {
-  cursorControl_ = DefaultCursor();
+  cursorControl_ = sequences::kShowCursor;
 }
 
 TerminalHost::~TerminalHost() {
@@ -109,13 +110,19 @@ int TerminalHost::Start() {
 std::string TerminalHost::SwitchModesOn() {
   std::string out = PushIntoScrollback(size_.rows);
   out += modes_.Switch("", sequences::kResetColours);
-  out += modes_.Switch("", DefaultCursor());
   out += modes_.Switch(sequences::kAutowrapOff, sequences::kAutowrapOn);
   out += modes_.Switch(sequences::kSaveAndSetEscapeOnAlt, sequences::kRestoreEscapeOnAlt);
   out += sequences::kKittyKeyboardQuery;
+  if (AsksForCursorStyle()) out += sequences::kCursorStyleQuery;
   out += sequences::kDeviceAttributesQuery;
   ArmEmergencyRestore();
   return out;
+}
+
+// The Linux console reads ESC P as the start of a palette change, and GNU screen 4.9
+// shows the query's text; tmux answers nothing but passes nothing on either.
+bool TerminalHost::AsksForCursorStyle() const {
+  return !profile_.linuxConsole && profile_.multiplexer != Multiplexer::Screen;
 }
 
 // A terminal too small for the page is asked once to grow to it, never to shrink;
@@ -130,7 +137,7 @@ std::string TerminalHost::AskForPageSize() const {
 // in this order. A fatal signal takes the same steps in RestoreTerminalNow.
 void TerminalHost::GiveBack(Leaving leaving) {
   if (leaving != Leaving::ForAFailedStart) WriteAll(MoveBelowWhatIsShown());
-  WriteAll(modes_.LeaveAll());
+  WriteAll(CursorRestore() + modes_.LeaveAll());
   if (leaving != Leaving::ForAStop) modes_.Clear();
   raw_.Restore();
   // Keys typed for the program stay with it rather than reach the shell as commands.
@@ -171,8 +178,10 @@ void TerminalHost::Present(const ScreenImage& page, CursorPosition cursor) {
 // One write: the pending control bytes, then the page's changes or the size notice.
 void TerminalHost::Show() {
   if (state_ == State::Released) return;
-  std::string out = std::move(pending_);
+  if (pendingShape_) TakeShownCursor(*std::exchange(pendingShape_, std::nullopt));
+  std::string out = std::move(pending_) + std::move(pendingCursor_);
   pending_.clear();
+  pendingCursor_.clear();
   if (HoldsPage(size_)) {
     if (noticeFor_) {
       out += sequences::kResetColours;
@@ -192,31 +201,54 @@ void TerminalHost::Show() {
 
 std::uint16_t TerminalHost::ReadCursorShape() { return kStartShape; }
 
+// Only the latest control goes out with the next update: it says all the cursor is.
 void TerminalHost::SetCursorShape(std::uint16_t shape) {
   std::string control = CursorControlFor(shape);
   if (control == cursorControl_) return;
-  pending_ += control;
+  pendingCursor_ = control;
+  pendingShape_ = shape;
   cursorControl_ = std::move(control);
 }
 
-// Hidden for the hide bit; the start shape is the terminal's own cursor; otherwise a
-// low start line is a block and a high one an underline.
-std::string TerminalHost::CursorControlFor(std::uint16_t shape) const {
-  if (CursorIsHidden(shape)) return std::string(sequences::kHideCursor);
-  if (shape == kStartShape) return DefaultCursor();
-  const bool underline = CursorStartLine(shape) >= kFirstUnderlineStartLine;
-  std::string control;
-  if (profile_.linuxConsole)
-    control = underline ? sequences::kLinuxUnderlineCursor : sequences::kLinuxBlockCursor;
-  else
-    control = underline ? sequences::kUnderlineCursorShape : sequences::kBlockCursorShape;
-  return control + std::string(sequences::kShowCursor);
+// What the terminal's cursor is once `shape` has gone out. While it is hidden or shows
+// a shape of the program's own, every way back puts it right; once it is right again,
+// the way back sends nothing for it.
+void TerminalHost::TakeShownCursor(std::uint16_t shape) {
+  const bool hidden = CursorIsHidden(shape);
+  bool programsShape = programsShapeShown_;
+  if (!hidden) programsShape = shape != kStartShape;
+  if (hidden == cursorHiddenShown_ && programsShape == programsShapeShown_) return;
+  cursorHiddenShown_ = hidden;
+  programsShapeShown_ = programsShape;
+  shapeChanged_ = shapeChanged_ || programsShape;
+  ArmEmergencyRestore();
 }
 
-std::string TerminalHost::DefaultCursor() const {
-  const std::string_view shape =
-      profile_.linuxConsole ? sequences::kLinuxDefaultCursor : sequences::kDefaultCursorShape;
-  return std::string(shape) + std::string(sequences::kShowCursor);
+// The terminal's own cursor back: its shape (the style it reported, as far as it has by
+// now) and its visibility, each only where the program has changed it.
+std::string TerminalHost::CursorRestore() const {
+  std::string restore = programsShapeShown_ ? TerminalsOwnShape() : "";
+  if (cursorHiddenShown_) restore += sequences::kShowCursor;
+  return restore;
+}
+
+// Hidden for the hide bit; the start shape is the terminal's own cursor, which needs
+// no shape control until the program has set another; otherwise a low start line is a
+// block and a high one an underline.
+std::string TerminalHost::CursorControlFor(std::uint16_t shape) const {
+  if (CursorIsHidden(shape)) return std::string(sequences::kHideCursor);
+  const std::string show(sequences::kShowCursor);
+  if (shape == kStartShape) return (shapeChanged_ ? TerminalsOwnShape() : "") + show;
+  const bool underline = CursorStartLine(shape) >= kFirstUnderlineStartLine;
+  if (profile_.linuxConsole)
+    return std::string(underline ? sequences::kLinuxUnderlineCursor : sequences::kLinuxBlockCursor) + show;
+  return std::string(underline ? sequences::kUnderlineCursorShape : sequences::kBlockCursorShape) + show;
+}
+
+std::string TerminalHost::TerminalsOwnShape() const {
+  if (profile_.linuxConsole) return std::string(sequences::kLinuxDefaultCursor);
+  if (profile_.replies.cursorStyle) return sequences::CursorStyle(*profile_.replies.cursorStyle);
+  return std::string(sequences::kDefaultCursorShape);
 }
 
 TerminalSize TerminalHost::ReadSize() const {
@@ -293,6 +325,7 @@ void TerminalHost::HandleInput(const InputEvent& event) {
     case InputKind::BreakRequest: RequestBreak(); return;
     case InputKind::KittyFlags: TakeKittyReply(); return;
     case InputKind::DeviceAttributes: TakeAttributesReply(event.value); return;
+    case InputKind::CursorStyle: TakeCursorStyleReply(event.value); return;
   }
 }
 
@@ -321,6 +354,14 @@ void TerminalHost::TakeKittyReply() {
   WriteAll(modes_.Switch(sequences::kKittyPushDisambiguate, sequences::kKittyPop));
   ArmEmergencyRestore();
   decoder_.SetKittyKeyboard(replies.kittyKeyboardGranted);
+}
+
+// Only a reply ahead of the attributes reply answers our own query.
+void TerminalHost::TakeCursorStyleReply(int style) {
+  QueryReplies& replies = profile_.replies;
+  if (replies.attributesAnswered || replies.cursorStyle) return;
+  replies.cursorStyle = style;
+  if (programsShapeShown_) ArmEmergencyRestore();
 }
 
 // The time the reply took is the round trip to the terminal, which the Esc deadline covers.
@@ -390,7 +431,7 @@ void TerminalHost::Resume() {
 }
 
 void TerminalHost::ArmEmergencyRestore() {
-  const std::string restore = modes_.LeaveAll();
+  const std::string restore = CursorRestore() + modes_.LeaveAll();
   signals_.ArmEmergencyRestore(EmergencyRestore{tty_, raw_.Found(), restore, profile_.linuxConsole});
 }
 
@@ -422,6 +463,9 @@ void TerminalHost::DiscardOutputFile(HostFileHandle file) { files_.Discard(file)
 void TerminalHost::Release() {
   if (!HoldsTerminal() && state_ != State::Lost) return;
   AwaitAttributesReply();
+  // The way back gives the cursor back; the exit procedure's own restore would send it twice.
+  pendingCursor_.clear();
+  pendingShape_.reset();
   Show();
   GiveBack(Leaving::ForTheEnd);
   state_ = State::Released;

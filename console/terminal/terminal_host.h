@@ -87,6 +87,7 @@ class TerminalHost final : public ConsoleHost {
 
   std::string SwitchModesOn();
   std::string AskForPageSize() const;
+  bool AsksForCursorStyle() const;
   std::string MoveBelowWhatIsShown() const;
   void GiveBack(Leaving leaving);
   void GiveBackSignals(Leaving leaving);
@@ -100,6 +101,7 @@ class TerminalHost final : public ConsoleHost {
   void QueueKey(PcKey key);
   bool BreakRequested() const;
   void TakeKittyReply();
+  void TakeCursorStyleReply(int style);
   void TakeAttributesReply(Milliseconds roundTrip);
   void HandleSignals();
   void RequestBreak();
@@ -111,7 +113,9 @@ class TerminalHost final : public ConsoleHost {
   void ArmEmergencyRestore();
   bool HoldsTerminal() const;
   std::string CursorControlFor(std::uint16_t shape) const;
-  std::string DefaultCursor() const;
+  void TakeShownCursor(std::uint16_t shape);
+  std::string TerminalsOwnShape() const;
+  std::string CursorRestore() const;
   TerminalSize ReadSize() const;
   bool WriteAll(std::string_view bytes);
 
@@ -135,6 +139,11 @@ class TerminalHost final : public ConsoleHost {
   TerminalSize size_{};
   std::optional<TerminalSize> noticeFor_;
   std::string cursorControl_;
+  std::string pendingCursor_;                  // the cursor control that goes out with the next update
+  std::optional<std::uint16_t> pendingShape_;  // the shape pendingCursor_ shows
+  bool cursorHiddenShown_ = false;             // the terminal's cursor is hidden now
+  bool programsShapeShown_ = false;            // it has a shape of the program's own now
+  bool shapeChanged_ = false;                  // it has had one at some time
 };
 
 }  // namespace console::terminal

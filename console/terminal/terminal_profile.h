@@ -36,6 +36,8 @@ struct QueryReplies {
   bool attributesAnswered = false;
   // A kitty keyboard reply came ahead of it, and the host has pushed its flags.
   bool kittyKeyboardGranted = false;
+  // The cursor style (DECSCUSR's number) the terminal reported ahead of it.
+  std::optional<int> cursorStyle;
   // From the queries going out to the attributes reply: the round trip to the terminal.
   std::optional<std::int64_t> roundTripMs;
 };

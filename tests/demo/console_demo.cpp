@@ -1,6 +1,6 @@
 // A small console program for the real-terminal tests and the benchmark: it draws a
-// known picture, shows the code of every key read on a status row, and ends in each
-// of the ways a program can end.
+// known picture, shows the code of every key read on a status row, sets a block cursor
+// on c, and ends in each of the ways a program can end.
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -128,6 +128,7 @@ class Demo {
         shown_ = 1 - shown_;
         Show(pictures_[shown_]);
         break;
+      case 'c': cursor_.SetCursorMode(console::kCursorBlock); break;  // a shape neither program sets
       default: break;
     }
     Log(code);
