@@ -90,16 +90,19 @@ std::vector<std::string> ReadmeStatusRows() {
   return rows;
 }
 
+// The statuses a line starts with: "255 the break key" or "3, 4, 5 the file".
+void AddLeadingStatuses(const std::string& line, std::set<int>& statuses) {
+  std::istringstream words(line);
+  for (std::string word; words >> word && std::isdigit(static_cast<unsigned char>(word[0]));) {
+    statuses.insert(std::stoi(word));
+    if (word.back() != ',') break;
+  }
+}
+
 // The numbers in the first column of the README's table.
 std::set<int> DocumentedStatuses() {
   std::set<int> statuses;
-  for (const std::string& row : ReadmeStatusRows()) {
-    std::istringstream numbers(row);
-    for (std::string number; numbers >> number && std::isdigit(static_cast<unsigned char>(number[0]));) {
-      statuses.insert(std::stoi(number));
-      if (number.back() != ',') break;
-    }
-  }
+  for (const std::string& row : ReadmeStatusRows()) AddLeadingStatuses(row, statuses);
   return statuses;
 }
 
@@ -144,12 +147,7 @@ std::set<int> UsageStatuses(const std::string& path) {
   bool inside = false;
   for (const std::string& line : Lines(ReadSource(path))) {
     if (!line.empty() && line[0] != ' ') inside = line == "Exit status";
-    if (!inside) continue;
-    std::istringstream words(line);
-    for (std::string word; words >> word && std::isdigit(static_cast<unsigned char>(word[0]));) {
-      statuses.insert(std::stoi(word));
-      if (word.back() != ',') break;
-    }
+    if (inside) AddLeadingStatuses(line, statuses);
   }
   return statuses;
 }
