@@ -49,10 +49,10 @@ constexpr std::array<PcCodes, 26> kPcCodes = {{
     Function(133, 135, 137, 139),  // F11
     Function(134, 136, 138, 140),  // F12
     // Alt-Tab (165) is the desktop's; no host ever gets it to us whole.
-    {Ordinary(9), Extended(15), Extended(148), kNoPcKey},       // Tab
-    {Ordinary(13), Ordinary(13), Ordinary(10), Extended(28)},   // Enter
-    {Ordinary(8), Ordinary(8), Ordinary(127), Extended(14)},    // Backspace
-    {Ordinary(27), Ordinary(27), Ordinary(27), Ordinary(27)},   // Escape
+    {Ordinary(kKeyTab), Extended(15), Extended(148), kNoPcKey},                                 // Tab
+    {Ordinary(kKeyEnter), Ordinary(kKeyEnter), Ordinary(10), Extended(28)},                     // Enter
+    {Ordinary(kKeyBackspace), Ordinary(kKeyBackspace), Ordinary(127), Extended(14)},            // Backspace
+    {Ordinary(kKeyEscape), Ordinary(kKeyEscape), Ordinary(kKeyEscape), Ordinary(kKeyEscape)},   // Escape
 }};
 // clang-format on
 
