@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -22,11 +21,11 @@ constexpr std::string_view kDumbTerminal = "dumb";
 }  // namespace
 
 int RunOnTerminal(const char* programName, Program program) {
-  const char* term = std::getenv("TERM");
-  if (term != nullptr && term == kDumbTerminal) {
+  const TerminalEnvironment environment = ReadTerminalEnvironment();
+  if (environment.term != nullptr && environment.term == kDumbTerminal) {
     std::fprintf(stderr,
                  "%s: this terminal (TERM=%s) cannot show a full-screen program; run %s in a terminal emulator\n",
-                 programName, term, programName);
+                 programName, environment.term, programName);
     return 1;
   }
   // The controlling terminal, not standard output, which stays free for the
@@ -37,7 +36,7 @@ int RunOnTerminal(const char* programName, Program program) {
                  std::strerror(errno), programName);
     return 1;
   }
-  TerminalHost host(tty, DetectProfile(ReadTerminalEnvironment(), tty));
+  TerminalHost host(tty, DetectProfile(environment, tty));
   // clang-format off
   if (const int error = host.Start()) {
     std::fprintf(stderr, "%s: cannot set up the terminal %s: %s\n", programName, kTerminalPath, std::strerror(error));
