@@ -401,6 +401,49 @@ TEST_F(PosixFileSystemTest, TheSavedFileKeepsTheEarlierFilesIdentity) {
   }
 }
 
+// The same promises for a user saving their own file, as whoever runs the tests: with
+// root or without, a private file stays private and a linked file is written in place.
+// A directory that refuses new files stops only a user who is not root.
+TEST_F(PosixFileSystemTest, AUsersOwnFileKeepsItsModeAndItsLinks) {
+  struct OwnCase {
+    const char* what;
+    mode_t directoryMode;
+    mode_t fileMode;
+    bool secondLink;
+    bool writtenInPlace;
+  };
+  const bool root = ::geteuid() == 0;
+  // clang-format off
+  const OwnCase cases[] = {
+      {"a private file",                               0700, 0600, false, false},
+      {"a file with a second link",                    0700, 0640, true,  true},
+      {"a file in a directory that takes no new file", 0500, 0644, false, !root},
+  };
+  // clang-format on
+  for (const OwnCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(kTarget, kEarlier);
+    ASSERT_EQ(::chmod(kTarget, c.fileMode), 0);
+    if (c.secondLink) fs::create_hard_link(kTarget, kSecondLink);
+    const std::vector<std::string> names = Entries();
+    ASSERT_EQ(::chmod(".", c.directoryMode), 0);
+    struct stat before {};
+    ASSERT_EQ(::lstat(kTarget, &before), 0);
+    EXPECT_EQ(SaveApplication('x').exitCode, 0);
+    ASSERT_EQ(::chmod(".", 0700), 0);
+    EXPECT_EQ(Entries(), names) << "a temporary file was left";
+    struct stat after {};
+    ASSERT_EQ(::lstat(kTarget, &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, c.fileMode);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.writtenInPlace);
+    EXPECT_EQ(fs::file_size(kTarget), kSavedFileSize);
+    if (c.secondLink) {
+      EXPECT_EQ(Contents(kSecondLink), Contents(kTarget)) << "the other link kept the old contents";
+    }
+    for (const std::string& name : names) fs::remove(name);
+  }
+}
+
 // Where the directory takes no new file, a symbolic link or a free name is not written
 // through: the save is refused and everything stays as it was.
 TEST_F(PosixFileSystemTest, ADirectoryTheSaverMayNotWriteNeverHasALinkFollowed) {
@@ -429,10 +472,11 @@ TEST_F(PosixFileSystemTest, AFullDiskWhileWritingInPlaceGives101AndLeavesNoOther
   EXPECT_EQ(Contents(kSecondLink), Contents(kTarget));
 }
 
-// A signal that ends the process in the middle of a save: the terminal host's handler
-// removes the temporary file, the earlier file stays, and the process still dies of it.
+// A signal that ends the process in the middle of a save, a fault or one sent from outside:
+// the terminal host's handler removes the temporary file, the earlier file stays, and the
+// process still dies of it.
 TEST_F(PosixFileSystemTest, AFatalSignalDuringASaveLeavesNoTemporaryFile) {
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGXCPU, SIGUSR1, SIGALRM, SIGIO}) {
     SCOPED_TRACE(strsignal(signal));
     WriteFile(kTarget, kEarlier);
     const std::optional<int> status = RunInChild([signal] {
