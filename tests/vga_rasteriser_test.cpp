@@ -3,7 +3,9 @@
 // chart of every code in many colours must agree with it pixel for pixel. Then what
 // ansilove does not draw: blinking and the cursor.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -63,13 +65,16 @@ ScreenImage WithoutBlinkOnBlack(ScreenImage page) {
 
 RgbPicture RenderedByAnsilove(const ScreenImage& shown, const std::string& name) {
   const ScreenImage page = WithoutBlinkOnBlack(shown);
-  const std::string stem = ::testing::TempDir() + "/rasteriser_" + name;
+  // The process id keeps runs of other build trees and other users apart in the shared folder.
+  const std::string stem = ::testing::TempDir() + "/rasteriser_" + std::to_string(::getpid()) + "_" + name;
   std::ofstream(stem + ".bin", std::ios::binary).write(reinterpret_cast<const char*>(page.data()), page.size());
   const std::string command =
       std::string(ANSILOVE_BINARY) + " -q -t bin -c 80 -b 9 " + stem + ".bin -o " + stem + ".png > /dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   const std::optional<RgbPicture> picture = testing_support::ReadPng(stem + ".png");
   EXPECT_TRUE(picture.has_value());
+  std::remove((stem + ".bin").c_str());
+  std::remove((stem + ".png").c_str());
   return picture.value_or(RgbPicture{});
 }
 
