@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_directory.h"
 #include "terminal_rig.h"
 
 namespace {
@@ -124,18 +125,6 @@ const Ending kEndings[] = {
 
 class WhereTheShellComesBack : public testing::TestWithParam<Ending> {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "endings_terminal_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(directory_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(directory_);
-  }
-
   static rig::LaunchOptions UnderAShell(const char* script, const char* binary, rig::TerminalSize size) {
     return rig::LaunchOptions{{kShell, "-c", script, binary}, size, {}};
   }
@@ -153,12 +142,12 @@ class WhereTheShellComesBack : public testing::TestWithParam<Ending> {
   }
 
   std::size_t FilesHere() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(directory_), fs::directory_iterator()));
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(scratch_.path()), fs::directory_iterator()));
   }
 
  private:
-  fs::path directory_;
-  fs::path previous_;
+  testing_support::ScratchDirectory scratch_{"endings_terminal"};
+  testing_support::WorkingDirectory inside_{scratch_.path()};
 };
 
 TEST_P(WhereTheShellComesBack, OnAFreshLineBelowThePicture) {

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "generator.h"
+#include "scratch_directory.h"
 #include "scripted_host.h"
 #include "signals.h"
 
@@ -110,19 +111,8 @@ SaveResult SaveApplication(std::uint8_t fill, std::uint8_t first = 'A', std::uin
 
 class PosixFileSystemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "posix_file_system_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    previousDirectory_ = fs::current_path();
-    fs::current_path(directory_);
-    previousUmask_ = ::umask(kTestUmask);
-  }
-  void TearDown() override {
-    ::umask(previousUmask_);
-    fs::current_path(previousDirectory_);
-    fs::remove_all(directory_);
-  }
+  void SetUp() override { previousUmask_ = ::umask(kTestUmask); }
+  void TearDown() override { ::umask(previousUmask_); }
 
   static std::vector<std::string> Entries() {
     std::vector<std::string> names;
@@ -140,8 +130,8 @@ class PosixFileSystemTest : public ::testing::Test {
   }
 
  private:
-  fs::path directory_;
-  fs::path previousDirectory_;
+  testing_support::ScratchDirectory scratch_{"posix_file_system"};
+  testing_support::WorkingDirectory inside_{scratch_.path()};
   mode_t previousUmask_ = 0;
 };
 

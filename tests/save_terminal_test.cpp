@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "scratch_directory.h"
 #include "terminal_rig.h"
 
 namespace {
@@ -32,18 +33,6 @@ constexpr char kEarlier[] = "the earlier application\r\n";
 // A fresh working directory for the program, left again afterwards.
 class SaveTerminalTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "save_terminal_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    previousDirectory_ = fs::current_path();
-    fs::current_path(directory_);
-  }
-  void TearDown() override {
-    fs::current_path(previousDirectory_);
-    fs::remove_all(directory_);
-  }
-
   // Starts appgen, opens the form and presses the save key.
   static void OpenFormAndSave(TerminalRig& terminal) {
     ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.TerminalBytes() > 0; })) << terminal.StandardError();
@@ -69,8 +58,8 @@ class SaveTerminalTest : public ::testing::Test {
   }
 
  private:
-  fs::path directory_;
-  fs::path previousDirectory_;
+  testing_support::ScratchDirectory scratch_{"save_terminal"};
+  testing_support::WorkingDirectory inside_{scratch_.path()};
 };
 
 TEST_F(SaveTerminalTest, SavesTheFormIntoTheWorkingDirectory) {

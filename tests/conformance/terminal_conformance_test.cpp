@@ -10,6 +10,7 @@
 
 #include "cp437.h"
 #include "host_conformance.h"
+#include "scratch_directory.h"
 #include "screen_expect.h"
 #include "terminal_rig.h"
 
@@ -104,23 +105,12 @@ std::string Contents(const fs::path& path) {
 
 class TerminalDriver : public HostDriver {
  public:
-  TerminalDriver() {
-    std::string pattern = (fs::temp_directory_path() / "conformance_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no directory for the program";
-    directory_ = pattern;
-  }
-  ~TerminalDriver() override {
-    terminal_.reset();
-    std::error_code ignored;
-    fs::remove_all(directory_, ignored);
-  }
-
   void PlaceFile(const std::string& name, const std::string& bytes) override {
-    std::ofstream(directory_ / name, std::ios::binary) << bytes;
+    std::ofstream(scratch_.path() / name, std::ios::binary) << bytes;
   }
   void Start(std::string_view scenario) override {
     terminal_ = std::make_unique<rig::TerminalRig>(rig::LaunchOptions{
-        {kShell, "-c", kInDirectory, directory_.string(), CONFORMANCE_PROGRAM_BINARY, std::string(scenario)}});
+        {kShell, "-c", kInDirectory, scratch_.path().string(), CONFORMANCE_PROGRAM_BINARY, std::string(scenario)}});
   }
 
   void Press(const Key& key) override {
@@ -144,7 +134,7 @@ class TerminalDriver : public HostDriver {
   }
   std::map<std::string, std::string> Files() override {
     std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory_))
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch_.path()))
       files[entry.path().filename().string()] = Contents(entry.path());
     return files;
   }
@@ -175,8 +165,8 @@ class TerminalDriver : public HostDriver {
     return {character, console::MakeAttribute(foreground.value_or(0), background.value_or(0), cell.blink)};
   }
 
-  fs::path directory_;
-  std::unique_ptr<rig::TerminalRig> terminal_;
+  testing_support::ScratchDirectory scratch_{"conformance"};
+  std::unique_ptr<rig::TerminalRig> terminal_;  // ends before its directory goes
   const std::map<char32_t, std::uint8_t> glyphCodes_ = GlyphCodes();
 };
 
