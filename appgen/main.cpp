@@ -1,5 +1,5 @@
+#include "generated/usage_text.h"
 #include "generator.h"
 #include "run_program.h"
-#include "usage_text.h"
 
 int main(int argc, char** argv) { return launcher::RunProgram({"appgen", &appgen::RunAppgen, kUsageText}, argc, argv); }

@@ -1,5 +1,5 @@
+#include "generated/usage_text.h"
 #include "run_program.h"
-#include "usage_text.h"
 #include "widescroll.h"
 
 int main(int argc, char** argv) {
