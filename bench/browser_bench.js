@@ -37,15 +37,23 @@ async function firstPictures(rig, program) {
   return times;
 }
 
-// From the keydown event's time stamp to the end of the putImageData that follows it.
+// From the keydown event's time stamp to the end of the putImageData that follows it, and
+// to the page's asking for the frame (the program's own work, before the wait for the frame).
 function timeKeys() {
-  window.keyTimes = [];
+  window.keyTimes = { toPixels: [], toFrameRequest: [] };
   let pressed = null;
-  window.addEventListener('keydown', (event) => (pressed = event.timeStamp), { capture: true });
+  let requested = false;
+  window.addEventListener('keydown', (event) => ((pressed = event.timeStamp), (requested = false)), { capture: true });
+  const requestFrame = window.requestAnimationFrame;
+  window.requestAnimationFrame = (callback) => {
+    if (pressed !== null && !requested) window.keyTimes.toFrameRequest.push(performance.now() - pressed);
+    requested = true;
+    return requestFrame(callback);
+  };
   const putImageData = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...picture) {
     putImageData.apply(this, picture);
-    if (pressed !== null) window.keyTimes.push(performance.now() - pressed);
+    if (pressed !== null) window.keyTimes.toPixels.push(performance.now() - pressed);
     pressed = null;
   };
 }
@@ -57,7 +65,7 @@ async function keysToPixels(rig, scenario) {
   await settled(page);
   for (const key of scenario.before ?? []) await page.keyboard.press(key);
   await settled(page);
-  await page.evaluate(() => (window.keyTimes = []));
+  await page.evaluate(() => (window.keyTimes = { toPixels: [], toFrameRequest: [] }));
   for (let press = 0; press < kPresses; ++press) {
     await page.keyboard.press(scenario.keys[press % scenario.keys.length]);
     await settled(page);
@@ -73,7 +81,8 @@ async function keysToPixels(rig, scenario) {
     console.log(`first picture, ${program}: ${summary(await firstPictures(rig, program))} (${kLoads} cold loads)`);
   for (const scenario of kScenarios) {
     const times = await keysToPixels(rig, scenario);
-    console.log(`key to pixels, ${scenario.what}: ${summary(times)} (${times.length} keys)`);
+    console.log(`key to pixels, ${scenario.what}: ${summary(times.toPixels)} (${times.toPixels.length} keys)`);
+    console.log(`  of which key to frame request: ${summary(times.toFrameRequest)}`);
   }
   await rig.stop();
 })();
