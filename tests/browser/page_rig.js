@@ -23,18 +23,18 @@ const kTypes = {
   '.wasm': 'application/wasm',
 };
 
-// Any static server will do; this one is node's, so the tests need nothing else.
-function serveFolder(folder) {
+// Any static server will do; this one is node's, so the tests need nothing else. A name is
+// looked for in each folder in turn.
+function serveFolders(folders) {
   const server = http.createServer((request, response) => {
-    const name = path.join(folder, path.normalize(new URL(request.url, 'http://x').pathname));
-    fs.readFile(name, (error, bytes) => {
-      if (error) {
-        response.writeHead(404).end();
-        return;
-      }
-      response.writeHead(200, { 'Content-Type': kTypes[path.extname(name)] ?? 'application/octet-stream' });
-      response.end(bytes);
-    });
+    const name = path.normalize(new URL(request.url, 'http://x').pathname);
+    const found = folders.map((folder) => path.join(folder, name)).find((file) => fs.existsSync(file));
+    if (!found) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': kTypes[path.extname(found)] ?? 'application/octet-stream' });
+    response.end(fs.readFileSync(found));
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, server }));
@@ -98,9 +98,10 @@ function recordPage() {
 }
 
 class PageRig {
-  static async start() {
+  // The web folder, and any more folders whose pages the tests add to it.
+  static async start(moreFolders = []) {
     const rig = new PageRig();
-    rig.site = await serveFolder(process.env.WEB_DIR);
+    rig.site = await serveFolders([process.env.WEB_DIR, ...moreFolders]);
     ({ browser: rig.browser, profile: rig.profile } = await launchBrowser());
     return rig;
   }
@@ -112,17 +113,17 @@ class PageRig {
   }
 
   // Opens a program's page and waits for its first picture.
-  async open(program, viewport = { width: 1280, height: 900 }) {
+  async open(program, viewport = { width: 1280, height: 900 }, query = '') {
     const page = await this.browser.newPage();
     page.on('pageerror', (error) => assert.fail(`the page failed: ${error.message}`));
     await page.setViewport(viewport);
     await page.evaluateOnNewDocument(recordPage);
-    await page.goto(`${this.site.url}${program}.html`);
+    await page.goto(`${this.site.url}${program}.html${query}`);
     await settled(page);
     return page;
   }
 
-  // Saved files land here, each under the name the page gave it.
+  // Saved files land in a folder of their own, each under the name the page gave it.
   async catchDownloads() {
     const folder = temporaryFolder('browser-test-downloads-');
     const session = await this.browser.target().createCDPSession();
@@ -133,12 +134,16 @@ class PageRig {
     session.on('Browser.downloadProgress', (event) => {
       if (event.state === 'completed') finished.push(names.get(event.guid));
     });
+    const read = (name) => ({ name, bytes: fs.readFileSync(path.join(folder, name)) });
+    let taken = 0;
     return {
+      // The next file to finish.
       async next() {
-        while (finished.length === 0) await new Promise((resolve) => setTimeout(resolve, 20));
-        const name = finished.shift();
-        return { name, bytes: fs.readFileSync(path.join(folder, name)) };
+        while (finished.length === taken) await new Promise((resolve) => setTimeout(resolve, 20));
+        return read(finished[taken++]);
       },
+      // Every file finished so far.
+      all: () => finished.map(read),
     };
   }
 }

@@ -16,7 +16,8 @@ function endingText(name, exitCode) {
   return `${name} ended with exit status ${exitCode}.`;
 }
 
-export function startPage({ name, createProgram, wasmUrl }) {
+// `programArguments` are the program's command line, for pages that give one.
+export function startPage({ name, createProgram, wasmUrl, programArguments = [] }) {
   const element = (id) => document.getElementById(id);
   const screen = new Screen(element('screen'), element('screen-frame'), element('aspect'));
   const speaker = new Speaker(element('sound'));
@@ -29,7 +30,7 @@ export function startPage({ name, createProgram, wasmUrl }) {
 
   function startRun() {
     element('ended').hidden = true;
-    run = new ProgramRun(name, createProgram, compiled, {
+    run = new ProgramRun(name, createProgram, compiled, programArguments, {
       screen,
       speaker,
       offerFile: (fileName, bytes) => offerFile(fileName, bytes, status),
@@ -77,9 +78,11 @@ export function startPage({ name, createProgram, wasmUrl }) {
 
 // One run of the program: the module instance and the page's side of its host calls.
 class ProgramRun {
-  constructor(name, createProgram, compiled, page) {
+  constructor(name, createProgram, compiled, programArguments, page) {
     this.screen = page.screen;
     this.running = true;
+    this.exitCode = null;
+    this.output = ''; // what the program wrote to standard output
     this.ready = false; // the module is up and its host takes keys
     this.early = []; // what the user did before that, in order
     this.wakeUp = null; // set while the program waits for a key
@@ -95,14 +98,19 @@ class ProgramRun {
         },
         programEnded: (exitCode) => {
           this.running = false;
+          this.exitCode = exitCode;
           page.ended(exitCode);
         },
         startTone: (hz) => page.speaker.startTone(hz),
         stopTone: () => page.speaker.stopTone(),
         bell: (hz, ms) => page.speaker.bell(hz, ms),
         offerFile: page.offerFile,
-        standardOutput: page.standardOutput,
+        standardOutput: (text) => {
+          this.output += text;
+          page.standardOutput(text);
+        },
       },
+      arguments: programArguments,
       instantiateWasm: (imports, receiveInstance) => {
         compiled
           .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receiveInstance(instance, module)))
