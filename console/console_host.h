@@ -1,5 +1,6 @@
 // The one way out of the console model: everything it shows, hears, sounds or stores
-// goes through a ConsoleHost. The terminal host and the scripted test host implement it.
+// goes through a ConsoleHost. Each host implements it, the terminal, the window and the
+// browser page, and so does the scripted host the tests run the programs on.
 #pragma once
 
 #include <atomic>
@@ -75,7 +76,8 @@ class ConsoleHost {
   virtual void DiscardOutputFile(HostFileHandle file) = 0;
 
   // --- Process --------------------------------------------------------------
-  // Shows what is pending and gives the terminal (and the break request) back.
+  // Shows what is pending and gives back what the host took (the terminal, the break
+  // request).
   // After this only WriteStandardOutput and EndProcess are called.
   virtual void Release() = 0;
   virtual void WriteStandardOutput(std::string_view bytes) = 0;
