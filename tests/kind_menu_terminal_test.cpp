@@ -88,7 +88,7 @@ TEST_P(KindMenuTerminalArrows, MoveTheHighlightAndWrapAround) {
   EXPECT_EQ(terminal.Cell(kLabelColumn, kFirstMenuRow).background, rig::PcPaletteColour(0))
       << "row 18 is redrawn plain";
   EXPECT_EQ(terminal.Cell(30, kFirstMenuRow).foreground, rig::PcPaletteColour(7));
-  EXPECT_EQ(terminal.Cell(30, 19).foreground, rig::PcPaletteColour(15));
+  EXPECT_EQ(terminal.Cell(31, 19).foreground, rig::PcPaletteColour(15)) << "the V of VGA.APP; a blank shows none";
   terminal.Type(GetParam().up);
   terminal.Type(GetParam().up);
   ASSERT_TRUE(WaitForHighlight(terminal, kLastMenuRow)) << terminal.ScreenText();

@@ -14,6 +14,7 @@
 namespace {
 
 using console::terminal::ColourScheme;
+using console::terminal::TerminalProfile;
 
 // Fixed, so a failure comes back on every run.
 constexpr std::mt19937::result_type kSeed = 20240613;
@@ -24,6 +25,16 @@ constexpr unsigned kDisturbOneIn = 10;
 struct OracleCase {
   const char* name;
   ColourScheme scheme;
+  bool erasesWithBackground;
+  bool editsCharactersInRow;
+
+  TerminalProfile Profile() const {
+    TerminalProfile profile;
+    profile.colours = scheme;
+    profile.erasesWithBackground = erasesWithBackground;
+    profile.editsCharactersInRow = editsCharactersInRow;
+    return profile;
+  }
 };
 
 void PrintTo(const OracleCase& test, std::ostream* out) { *out << test.name; }
@@ -34,7 +45,7 @@ TEST_P(RendererOracleTest, EmulatedScreenEqualsEveryPage) {
   std::mt19937 random(kSeed);
   oracle::PageChanges changes([&random](unsigned count) { return static_cast<unsigned>(random() % count); });
   for (int run = 0; run < kRuns; ++run) {
-    oracle::RendererOracle terminal(GetParam().scheme);
+    oracle::RendererOracle terminal(GetParam().Profile());
     console::ScreenImage page = changes.RandomPage();
     for (int step = 0; step < kStepsPerRun; ++step) {
       const std::string differences = terminal.Show(page, changes.RandomCursor());
@@ -47,9 +58,15 @@ TEST_P(RendererOracleTest, EmulatedScreenEqualsEveryPage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderer, RendererOracleTest,
-                         testing::Values(OracleCase{"Standard16", ColourScheme::Standard16},
-                                         OracleCase{"Linux16", ColourScheme::Linux16},
-                                         OracleCase{"TrueColour", ColourScheme::TrueColour}),
+                         // clang-format off
+                         testing::Values(
+                             OracleCase{"ErasingAndEditing",   ColourScheme::Standard16, true,  true},
+                             OracleCase{"EditingOnly",         ColourScheme::Standard16, false, true},
+                             OracleCase{"ErasingOnly",         ColourScheme::Standard16, true,  false},
+                             OracleCase{"CellsOnly",           ColourScheme::Standard16, false, false},
+                             OracleCase{"LinuxConsole",        ColourScheme::Linux16,    true,  true},
+                             OracleCase{"TrueColour",          ColourScheme::TrueColour, true,  true}),
+                         // clang-format on
                          [](const testing::TestParamInfo<OracleCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

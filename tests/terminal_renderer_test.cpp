@@ -32,9 +32,19 @@ ScreenImage PageWith(const std::vector<PlacedCell>& cells) {
   return page;
 }
 
+// A terminal that neither erases in the colours set nor edits its rows: every cell
+// goes out as a glyph.
+TerminalProfile CellsOnly(ColourScheme scheme) {
+  TerminalProfile profile;
+  profile.colours = scheme;
+  profile.erasesWithBackground = false;
+  profile.editsCharactersInRow = false;
+  return profile;
+}
+
 // A renderer that has already sent a blank grey page, cursor home.
 Renderer RendererShowingBlankPage(ColourScheme scheme) {
-  Renderer renderer(scheme);
+  Renderer renderer(CellsOnly(scheme));
   renderer.Render(BlankPage(), CursorPosition{1, 1});
   return renderer;
 }
@@ -129,7 +139,7 @@ std::string BlankFrame() {
 }
 
 TEST(Renderer, FirstFrameSendsEveryCellRowByRow) {
-  Renderer renderer(ColourScheme::Standard16);
+  Renderer renderer(CellsOnly(ColourScheme::Standard16));
   EXPECT_EQ(renderer.Render(BlankPage(), CursorPosition{1, 1}), BlankFrame());
 }
 
@@ -141,9 +151,77 @@ TEST(Renderer, InvalidateRepaintsEveryCellWithColoursReset) {
 }
 
 TEST(Renderer, BlinkingFirstCellSetsBlinkAfterTheReset) {
-  Renderer renderer(ColourScheme::Standard16);
+  Renderer renderer(CellsOnly(ColourScheme::Standard16));
   const std::string frame = renderer.Render(PageWith({{1, 1, {'A', 0x9F}}}), CursorPosition{2, 1});
   EXPECT_EQ(frame.substr(0, 16), kCsi + "H" + kCsi + "0;97;44;5mA");
+}
+
+// Grey text from (col, row) on.
+std::vector<PlacedCell> Text(int col, int row, const std::string& text) {
+  std::vector<PlacedCell> cells;
+  for (const char character : text) cells.push_back({col++, row, {static_cast<std::uint8_t>(character), kGrey}});
+  return cells;
+}
+
+std::vector<PlacedCell> operator+(std::vector<PlacedCell> a, const std::vector<PlacedCell>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::string kFox = "The quick brown fox jumps over the lazy dog";
+
+// Shifts and erases on a terminal that has them: what the cheapest frame is made of.
+struct EditCase {
+  const char* name;
+  bool erasesWithBackground;
+  TerminalSize terminal;
+  std::vector<PlacedCell> shown;
+  std::vector<PlacedCell> wanted;
+  std::string expected;
+};
+
+class RowEdits : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(RowEdits, SendTheCheapestFrame) {
+  const EditCase& edit = GetParam();
+  TerminalProfile profile;
+  profile.erasesWithBackground = edit.erasesWithBackground;
+  Renderer renderer(profile);
+  renderer.FitTerminal(edit.terminal);
+  renderer.Render(PageWith(edit.shown), CursorPosition{1, 1});
+  EXPECT_EQ(renderer.Render(PageWith(edit.wanted), CursorPosition{1, 1}), edit.expected);
+}
+
+constexpr TerminalSize kPageSize{kColumns, kRows};
+const std::vector<PlacedCell> kRowOfX = Text(1, 5, std::string(kColumns, 'x'));
+
+INSTANTIATE_TEST_SUITE_P(
+    Renderer, RowEdits,
+    ::testing::Values(
+        // The six cells the shift opens at the end of the row are erased, not trusted.
+        EditCase{"RowMovedLeftDeletesCharacters", true, kPageSize, Text(8, 5, kFox), Text(2, 5, kFox),
+                 kCsi + "5;2H" + kCsi + "6P" + kCsi + "73C" + kCsi + "K" + kCsi + "H"},
+        EditCase{"RowMovedRightInsertsBlanks", true, kPageSize, Text(2, 5, kFox), Text(5, 5, kFox),
+                 kCsi + "5;2H" + kCsi + "3@   " + kCsi + "H"},
+        EditCase{"NoEraseToTheEndOfAWiderRow",
+                 true,
+                 {100, 30},
+                 Text(5, 5, kFox),
+                 Text(2, 5, kFox),
+                 kCsi + "5;2H" + kCsi + "3P" + kCsi + "76C   " + kCsi + "H"},
+        EditCase{"BlankRunIsErased", true, kPageSize, kRowOfX,
+                 Text(1, 5, "A") + Text(40, 5, "B") + Text(41, 5, std::string(40, 'x')),
+                 kCsi + "5HA" + kCsi + "38X" + kCsi + "38CB" + kCsi + "H"},
+        EditCase{"BlankRunIsWrittenWhereErasesLoseTheColours", false, kPageSize, kRowOfX,
+                 Text(1, 5, "A") + Text(40, 5, "B") + Text(41, 5, std::string(40, 'x')),
+                 kCsi + "5HA" + std::string(38, ' ') + "B" + kCsi + "H"}),
+    [](const ::testing::TestParamInfo<EditCase>& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(Renderer, FirstFrameErasesTheScreenInItsCommonestBlank) {
+  TerminalProfile profile;
+  Renderer renderer(profile);
+  EXPECT_EQ(renderer.Render(PageWith({{10, 5, {'X', kGrey}}}), CursorPosition{1, 1}),
+            kCsi + "0;37;40m" + kCsi + "2J" + kCsi + "5;10HX" + kCsi + "H");
 }
 
 }  // namespace

@@ -308,7 +308,7 @@ TEST_F(TerminalHostOnPty, SmallTerminalShowsTheNoticeThenThePageOnceLargeEnough)
   pty.Type("k");
   EXPECT_EQ(host.WaitKey(), (PcKey{'k', 0}));
   const std::string grown = pty.Read();
-  EXPECT_EQ(grown.rfind(kCsi + "0m" + kCsi + "H" + kCsi + "2J" + kCsi + "H" + kCsi + "0;30;40m", 0), 0u) << grown;
+  EXPECT_EQ(grown.rfind(kCsi + "0m" + kCsi + "H" + kCsi + "2J" + kCsi + "0;30;40m", 0), 0u) << grown;
   host.Release();
 }
 

@@ -14,6 +14,11 @@ constexpr char kCursorForwardFinal = 'C';
 constexpr char kCursorBackFinal = 'D';
 constexpr char kCursorPositionFinal = 'H';
 constexpr char kGraphicRenditionFinal = 'm';
+// DCH, ICH and ECH: delete, insert or erase n characters from the cursor on, which
+// stays where it is; the rest of the row moves left or right.
+constexpr char kDeleteCharactersFinal = 'P';
+constexpr char kInsertCharactersFinal = '@';
+constexpr char kEraseCharactersFinal = 'X';
 constexpr std::string_view kBell = "\a";
 constexpr std::string_view kCarriageReturn = "\r";
 // With output processing off a line feed only moves down, keeping the column.
@@ -37,7 +42,8 @@ inline std::string ResizeTextArea(int rows, int cols) {
 
 constexpr std::string_view kResetColours = "\x1b[0m";
 constexpr std::string_view kCursorHome = "\x1b[H";
-constexpr std::string_view kEraseScreen = "\x1b[2J";
+constexpr std::string_view kEraseScreen = "\x1b[2J";      // ED 2, the scrollback left alone
+constexpr std::string_view kEraseToEndOfLine = "\x1b[K";  // EL 0
 
 // Autowrap off keeps column 80 of row 25 from scrolling the terminal.
 constexpr std::string_view kAutowrapOff = "\x1b[?7l";

@@ -1,126 +1,150 @@
 #include "renderer.h"
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 #include "control_sequences.h"
-#include "cp437.h"
+#include "row_shifts.h"
 
 namespace console::terminal {
 
 namespace {
 
-constexpr std::uint8_t kSpace = ' ';
-constexpr std::uint8_t kNull = 0;
-constexpr std::uint8_t kNonBreakingBlank = 255;
+// Each shift tried is the row painted again; the one with the fewest least bytes finds
+// the cheapest shift as well as more do on the pictures measured.
+constexpr std::size_t kShiftsTried = 1;
 
-// Codes 0 and 255 look like a space; sending a space keeps the terminal's cell plain.
-std::uint8_t Shown(std::uint8_t character) {
-  return (character == kNull || character == kNonBreakingBlank) ? kSpace : character;
-}
+std::size_t At(int oneBased) { return static_cast<std::size_t>(oneBased - 1); }
 
-Cell ShownCell(Cell cell) { return Cell{Shown(cell.character), cell.attribute}; }
-
-std::size_t IndexOf(int col, int row) { return static_cast<std::size_t>((row - 1) * kColumns + (col - 1)); }
-
-std::string Glyph(std::uint8_t character) {
-  std::string out;
-  AppendUtf8(out, Cp437ToUnicode(Shown(character)));
-  return out;
-}
-
-// CSI n <final>, with n left out where it is 1.
-std::string RelativeMove(int count, char final) {
-  std::string out(sequences::kControlSequenceIntroducer);
-  if (count != 1) out += std::to_string(count);
-  out += final;
-  return out;
-}
-
-std::string VerticalMove(int fromRow, int toRow) {
-  if (toRow == fromRow) return {};
-  if (toRow < fromRow) return RelativeMove(fromRow - toRow, sequences::kCursorUpFinal);
-  std::string lineFeeds;
-  for (int row = fromRow; row < toRow; ++row) lineFeeds += sequences::kLineFeed;
-  const std::string down = RelativeMove(toRow - fromRow, sequences::kCursorDownFinal);
-  return lineFeeds.size() <= down.size() ? lineFeeds : down;
-}
-
-void KeepShorter(std::string& best, std::string candidate) {
-  if (candidate.size() < best.size()) best = std::move(candidate);
+// The colours of the blank that looks like most cells of the page, to erase the screen
+// in; empty when no cell is a blank an erase can make.
+std::optional<Attribute> CommonestBlank(const std::array<WantedRow, kRows>& wanted) {
+  struct Count {
+    Attribute attribute = 0;
+    int cells = 0;
+  };
+  std::map<Look, Count> counts;
+  for (const WantedRow& row : wanted) {
+    for (const Cell cell : row) {
+      if (!IsBlank(cell) || BlinksIn(cell.attribute)) continue;
+      Count& count = counts[LookOf(cell)];
+      count.attribute = cell.attribute;
+      ++count.cells;
+    }
+  }
+  if (counts.empty()) return std::nullopt;
+  return std::max_element(counts.begin(), counts.end(),
+                          [](const auto& a, const auto& b) { return a.second.cells < b.second.cells; })
+      ->second.attribute;
 }
 
 }  // namespace
 
-Renderer::Renderer(ColourScheme scheme) : scheme_(scheme) {}
+Renderer::Renderer(const TerminalProfile& profile)
+    : scheme_(profile.colours),
+      erases_(profile.erasesWithBackground),
+      editsInRow_(profile.editsCharactersInRow),
+      painter_(PainterFor(terminal_)) {}
 
 void Renderer::Invalidate() {
-  front_.fill(std::nullopt);
-  attribute_.reset();
+  for (RowCells& row : front_) row.fill(std::nullopt);
+  pen_.reset();
   place_ = Place{};
 }
 
+void Renderer::FitTerminal(TerminalSize size) {
+  terminal_ = size;
+  painter_ = PainterFor(size);
+}
+
+RowPainter Renderer::PainterFor(TerminalSize size) const {
+  return RowPainter(scheme_, erases_ && editsInRow_, erases_ && size.columns == kColumns);
+}
+
+// With nothing known of the screen, erasing all of it first where that comes out shorter.
 std::string Renderer::Render(const ScreenImage& page, CursorPosition cursor) {
+  WantedPage wanted{};
+  for (int row = 1; row <= kRows; ++row)
+    for (int col = 1; col <= kColumns; ++col) wanted[At(row)][At(col)] = ShownCell(CellAt(page, col, row));
+  if (!erases_ || terminal_ != TerminalSize{kColumns, kRows} || !NothingKnown()) return Paint(wanted, cursor);
+  Renderer erased = *this;
+  std::string withErase = erased.EraseScreen(wanted);
+  withErase += erased.Paint(wanted, cursor);
+  std::string cellByCell = Paint(wanted, cursor);
+  if (cellByCell.size() <= withErase.size()) return cellByCell;
+  *this = std::move(erased);
+  return withErase;
+}
+
+std::string Renderer::Paint(const WantedPage& wanted, CursorPosition cursor) {
   std::string out;
-  for (int row = 1; row <= kRows; ++row) {
-    for (int col = 1; col <= kColumns; ++col) {
-      const Cell cell = ShownCell(CellAt(page, col, row));
-      if (front_[IndexOf(col, row)] == cell) continue;
-      MoveTo(out, page, col, row);
-      PutCellAt(out, cell, col, row);
-    }
-  }
-  MoveTo(out, page, std::clamp(cursor.col, 1, kColumns), std::clamp(cursor.row, 1, kRows));
+  for (int row = 1; row <= kRows; ++row) PaintRow(wanted[At(row)], row, out);
+  const int cursorRow = std::clamp(cursor.row, 1, kRows);
+  ShownRow shown = Shown(cursorRow);
+  painter_.MoveTo(shown, wanted[At(cursorRow)], std::clamp(cursor.col, 1, kColumns), out);
+  Keep(shown);
   return out;
 }
 
-void Renderer::PutCellAt(std::string& out, Cell cell, int col, int row) {
-  out += AttributeChange(attribute_, cell.attribute, scheme_);
-  attribute_ = cell.attribute;
-  out += Glyph(cell.character);
-  front_[IndexOf(col, row)] = cell;
-  // With autowrap off the cursor stays in the last column, but terminals differ on
-  // what a relative move does from there, so the column counts as unknown.
-  place_ = Place{col < kColumns ? col + 1 : 0, row};
-}
-
-void Renderer::MoveTo(std::string& out, const ScreenImage& page, int col, int row) {
-  if (place_.col == col && place_.row == row) return;
-  std::string best = sequences::CursorPosition(col, row);
-  if (place_.row != 0) {
-    const bool sameRow = place_.row == row;
-    KeepShorter(best, VerticalMove(place_.row, row) + HorizontalMove(page, place_.col, col, row, sameRow));
-  }
-  out += best;
-  place_ = Place{col, row};
-}
-
-// The cheapest way along a row from `fromCol` (0 if not known) to `toCol`.
-std::string Renderer::HorizontalMove(const ScreenImage& page, int fromCol, int toCol, int row, bool sameRow) const {
-  if (fromCol == toCol) return {};
-  std::string best(sequences::kCarriageReturn);
-  if (toCol > 1) best += RelativeMove(toCol - 1, sequences::kCursorForwardFinal);
-  if (fromCol == 0) return best;
-  if (toCol < fromCol) {
-    KeepShorter(best, RelativeMove(fromCol - toCol, sequences::kCursorBackFinal));
-    return best;
-  }
-  KeepShorter(best, RelativeMove(toCol - fromCol, sequences::kCursorForwardFinal));
-  if (sameRow) {
-    if (std::optional<std::string> gap = ReprintGap(page, fromCol, toCol, row)) KeepShorter(best, std::move(*gap));
-  }
-  return best;
-}
-
-// Sending again the unchanged cells between here and there is often shorter than a
-// move; only cells already in the colours in force can be sent that way.
-std::optional<std::string> Renderer::ReprintGap(const ScreenImage& page, int fromCol, int toCol, int row) const {
+// Only done with nothing known, where the cursor is included: terminals differ on
+// where an erase of the screen leaves it.
+std::string Renderer::EraseScreen(const WantedPage& wanted) {
+  const std::optional<Attribute> blank = CommonestBlank(wanted);
+  if (!blank) return {};
+  ShownRow shown = Shown(1);
   std::string out;
-  for (int col = fromCol; col < toCol; ++col) {
-    const Cell cell = ShownCell(CellAt(page, col, row));
-    if (front_[IndexOf(col, row)] != cell || attribute_ != cell.attribute) return std::nullopt;
-    out += Glyph(cell.character);
-  }
+  painter_.SetPen(shown, *blank, out);
+  out += sequences::kEraseScreen;
+  for (RowCells& row : front_) row.fill(Cell{' ', *blank});
+  pen_ = blank;
   return out;
+}
+
+bool Renderer::NothingKnown() const {
+  return std::all_of(front_.begin(), front_.end(), [](const RowCells& row) {
+    return std::none_of(row.begin(), row.end(), [](const std::optional<Cell>& cell) { return cell.has_value(); });
+  });
+}
+
+// The row painted as it stands, and after each likely shift: the shortest wins. A way
+// is painted only while its least bytes could still beat the shortest so far.
+void Renderer::PaintRow(const WantedRow& wanted, int row, std::string& out) {
+  const ShownRow shown = Shown(row);
+  const bool looksRight =
+      std::equal(shown.cells.begin(), shown.cells.end(), wanted.begin(),
+                 [](const std::optional<Cell>& there, Cell cell) { return LooksRight(there, cell); });
+  if (looksRight) return;
+  // Without a shift first among equals; its least bytes matter only beside shifts.
+  std::vector<std::pair<std::optional<RowShift>, int>> ways{{std::nullopt, 0}};
+  if (editsInRow_) {
+    const ShiftSearch search = FindShifts(shown.cells, wanted, erases_, kShiftsTried);
+    ways.front().second = search.unshiftedLeastBytes;
+    for (const ShiftCandidate& candidate : search.shifts) ways.emplace_back(candidate.shift, candidate.leastBytes);
+    std::stable_sort(ways.begin(), ways.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  }
+  std::optional<ShownRow> best;
+  std::string bestBytes;
+  for (const auto& [shift, leastBytes] : ways) {
+    if (best && bestBytes.size() <= static_cast<std::size_t>(leastBytes)) break;
+    ShownRow painted = shown;
+    std::string bytes;
+    if (shift) painter_.Shift(painted, wanted, *shift, bytes);
+    painter_.Paint(painted, wanted, bytes);
+    if (best && bytes.size() >= bestBytes.size()) continue;
+    best = painted;
+    bestBytes = std::move(bytes);
+  }
+  out += bestBytes;
+  Keep(*best);
+}
+
+ShownRow Renderer::Shown(int row) const { return ShownRow{row, front_[At(row)], pen_, place_}; }
+
+void Renderer::Keep(const ShownRow& shown) {
+  front_[At(shown.row)] = shown.cells;
+  pen_ = shown.pen;
+  place_ = shown.place;
 }
 
 }  // namespace console::terminal

@@ -76,7 +76,7 @@ std::string PushIntoScrollback(int rows) {
 }  // namespace
 
 TerminalHost::TerminalHost(int ttyFd, const TerminalProfile& profile)
-    : tty_(ttyFd), profile_(profile), renderer_(profile.colours), speaker_(ttyFd, profile) {
+    : tty_(ttyFd), profile_(profile), renderer_(profile), speaker_(ttyFd, profile) {
   cursorControl_ = sequences::kShowCursor;
 }
 
@@ -190,6 +190,7 @@ void TerminalHost::Show() {
       noticeFor_.reset();
       renderer_.Invalidate();
     }
+    renderer_.FitTerminal(size_);
     if (hasPage_) out += renderer_.Render(page_, cursor_);
   } else if (noticeFor_ != size_) {
     out += SizeNotice(size_);

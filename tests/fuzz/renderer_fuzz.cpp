@@ -49,9 +49,12 @@ class InputChoices {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   InputChoices choices(std::span<const std::uint8_t>(data, size));
-  const ColourScheme scheme = kSchemes[choices.Choose(kSchemes.size())];
+  console::terminal::TerminalProfile profile;
+  profile.colours = kSchemes[choices.Choose(kSchemes.size())];
+  profile.erasesWithBackground = choices.Choose(2) == 0;
+  profile.editsCharactersInRow = choices.Choose(2) == 0;
   oracle::PageChanges changes([&choices](unsigned count) { return choices.Choose(count); });
-  oracle::RendererOracle terminal(scheme);
+  oracle::RendererOracle terminal(profile);
   console::ScreenImage page = changes.RandomPage();
   for (int step = 0; step < kSteps; ++step) {
     const std::string differences = terminal.Show(page, changes.RandomCursor());

@@ -19,6 +19,7 @@ constexpr int kBackgroundCount = 8;
 constexpr unsigned kBlinkOneIn = 6;
 constexpr int kLongestRun = 24;
 constexpr int kMostScatteredCells = 12;
+constexpr int kMostRunsOnBlankPage = 30;
 constexpr int kCursorMargin = 2;  // how far off the page a cursor may be asked for
 // Blanks the PC shows alike: the null, the space and the non-breaking space.
 constexpr std::array<std::uint8_t, 3> kBlanks = {0, ' ', 255};
@@ -70,9 +71,20 @@ void PageChanges::FillRandomRuns(ScreenImage& page, int row, int fromCol, int to
   }
 }
 
+// Full of runs, or blank in one colour with runs here and there.
 ScreenImage PageChanges::RandomPage() {
   ScreenImage page{};
-  for (int row = 1; row <= kRows; ++row) FillRandomRuns(page, row, 1, kColumns);
+  if (OneIn(2)) {
+    for (int row = 1; row <= kRows; ++row) FillRandomRuns(page, row, 1, kColumns);
+    return page;
+  }
+  const Cell blank{kBlanks[choose_(kBlanks.size())], RandomAttribute()};
+  for (int row = 1; row <= kRows; ++row)
+    for (int col = 1; col <= kColumns; ++col) console::PutCell(page, col, row, blank);
+  for (int runs = Between(0, kMostRunsOnBlankPage); runs > 0; --runs) {
+    const int col = Between(1, kColumns);
+    FillRandomRuns(page, RandomRow(), col, Between(col, kColumns));
+  }
   return page;
 }
 

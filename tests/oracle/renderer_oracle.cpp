@@ -19,6 +19,8 @@ constexpr char kEscape = '\x1b';
 constexpr std::string_view kCsi = "\x1b[";
 constexpr char kDeleteCharactersFinal = 'P';
 constexpr char kInsertCharactersFinal = '@';
+constexpr char kEraseCharactersFinal = 'X';
+constexpr char kEraseInLineFinal = 'K';
 constexpr char kEraseInDisplayFinal = 'J';
 constexpr std::string_view kAutowrapOff = "\x1b[?7l";  // as the host leaves the terminal
 // DECSC and DECRC keep the position and the colours in force around a spoiling write.
@@ -77,7 +79,8 @@ int CountOf(std::string_view parameters) {
 
 }  // namespace
 
-RendererOracle::RendererOracle(ColourScheme scheme) : scheme_(scheme), renderer_(scheme), screen_({kColumns, kRows}) {
+RendererOracle::RendererOracle(const console::terminal::TerminalProfile& profile)
+    : profile_(profile), renderer_(profile), screen_({kColumns, kRows}) {
   screen_.Feed(kAutowrapOff);
   screen_.Feed(kSomeoneElsesText);  // the shell's lines, and its colours still in force
 }
@@ -114,6 +117,14 @@ std::string RendererOracle::FeedWatchingControls(std::string_view frame) {
 }
 
 std::string RendererOracle::WatchControl(char final, int count) {
+  const bool editing =
+      final == kDeleteCharactersFinal || final == kInsertCharactersFinal || final == kEraseCharactersFinal;
+  const bool erasing = final == kEraseCharactersFinal || final == kEraseInLineFinal || final == kEraseInDisplayFinal;
+  std::string faults;
+  if (editing && !profile_.editsCharactersInRow)
+    faults += std::string("a row edit (") + final + ") the terminal lacks\n";
+  if (erasing && !profile_.erasesWithBackground)
+    faults += std::string("an erase (") + final + ") where the terminal does not erase in the colours set\n";
   const rig::CursorState at = screen_.Cursor();
   switch (final) {
     case kDeleteCharactersFinal: SpoilCells(std::max(at.col, kColumns + 1 - count), kColumns, at.row); break;
@@ -121,7 +132,7 @@ std::string RendererOracle::WatchControl(char final, int count) {
     case kEraseInDisplayFinal: screen_.Feed(CursorPositionControl(kCursorAfterErase.col, kCursorAfterErase.row)); break;
     default: break;
   }
-  return {};
+  return faults;
 }
 
 void RendererOracle::SpoilCells(int fromCol, int toCol, int row) {
@@ -134,9 +145,9 @@ void RendererOracle::SpoilCells(int fromCol, int toCol, int row) {
 }
 
 std::string RendererOracle::Differences(const console::ScreenImage& page, console::CursorPosition cursor) const {
-  std::string report =
-      rig::CompareCells([this](int col, int row) { return screen_.Cell(col, row); }, {1, 1, kColumns, kRows},
-                        [&](int col, int row) { return ExpectedLook(console::CellAt(page, col, row), scheme_); });
+  std::string report = rig::CompareCells(
+      [this](int col, int row) { return screen_.Cell(col, row); }, {1, 1, kColumns, kRows},
+      [&](int col, int row) { return ExpectedLook(console::CellAt(page, col, row), profile_.colours); });
   const rig::CursorState shown = screen_.Cursor();
   const int col = std::clamp(cursor.col, 1, kColumns);
   const int row = std::clamp(cursor.row, 1, kRows);

@@ -1,7 +1,9 @@
 // The renderer checked by a real emulator: each frame it writes goes into libvterm, and
 // the emulated screen must then show the page cell for cell, with its colours, and the
 // cursor where the page asked for it. Where the bytes shift cells in a row, the cells
-// the shift opens are spoilt before the check, since terminals fill them differently.
+// the shift opens are spoilt before the check, since terminals fill them differently;
+// after an erase of the screen the cursor is moved away, since terminals differ on
+// where it leaves it. Controls the profile does not have are faults.
 #pragma once
 
 #include <string>
@@ -12,12 +14,13 @@
 #include "palette.h"
 #include "renderer.h"
 #include "screen.h"
+#include "terminal_profile.h"
 
 namespace oracle {
 
 class RendererOracle {
  public:
-  explicit RendererOracle(console::terminal::ColourScheme scheme);
+  explicit RendererOracle(const console::terminal::TerminalProfile& profile);
 
   // Renders `page` and shows the bytes to the emulator: the differences, empty when none.
   std::string Show(const console::ScreenImage& page, console::CursorPosition cursor);
@@ -32,7 +35,7 @@ class RendererOracle {
   void SpoilCells(int fromCol, int toCol, int row);
   std::string Differences(const console::ScreenImage& page, console::CursorPosition cursor) const;
 
-  console::terminal::ColourScheme scheme_;
+  console::terminal::TerminalProfile profile_;
   console::terminal::Renderer renderer_;
   rig::EmulatedScreen screen_;
   std::string lastFrame_;
