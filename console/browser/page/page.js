@@ -1,13 +1,11 @@
 // One program on its page: the module's runs, the keys, the speaker, the break control,
 // saved files and the end of a run. Each run is a fresh instance of the program's module,
 // so a run starts as the program does on a PC, with nothing left over from the last one.
-import { Screen } from './screen.js';
+import { Screen, kHeight, kWidth } from './screen.js';
 import { keyOf } from './keyboard.js';
 import { Speaker } from './speaker.js';
 import { offerFile } from './download.js';
 
-const kWidth = 720;
-const kHeight = 400;
 const kExitCodeAfterBreak = 255;
 
 function endingText(name, exitCode) {
@@ -119,10 +117,11 @@ class ProgramRun {
       },
       onRuntimeInitialized: () => {
         this.ready = true;
+        // The last run's picture stays until this one draws its own.
+        page.screen.attach(this);
         for (const action of this.early.splice(0)) action();
       },
     };
-    page.screen.attach(this);
     createProgram(this.module);
   }
 

@@ -3,8 +3,9 @@
 // the host reports a change, and at the next blink edge while something on the screen
 // blinks; otherwise nothing runs.
 
-const kWidth = 720;
-const kHeight = 400;
+// The VGA's text mode picture.
+export const kWidth = 720;
+export const kHeight = 400;
 const kTallestShare = 0.85; // of the window's height, so the controls stay in sight
 
 export class Screen {
