@@ -83,7 +83,8 @@ class GnuScreen : public testing::TestWithParam<ScreenSetup> {
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
   rig::LaunchOptions InsideScreen(const std::string& program) const {
-    return {{kScreenBinary, "-c", (folder_ / "screenrc").string(), program},
+    // -U: the programs send UTF-8 whatever the locale, which may be C on a fresh machine.
+    return {{kScreenBinary, "-U", "-c", (folder_ / "screenrc").string(), program},
             {80, 25},
             {{"COLORTERM", "truecolor"}, {"SCREENDIR", (folder_ / "sockets").string()}}};
   }
