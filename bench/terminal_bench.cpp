@@ -1,7 +1,10 @@
-// Measures, through a pseudo-terminal, what the terminal host sends for a whole new
-// picture, a typed character and a widescroll step, and how long each key takes to
-// show, beside ncurses drawing the very same frames on the same terminal size, and
-// the peak memory of each program.
+// Measures, through a pseudo-terminal, what the terminal host sends for its first
+// picture, a whole new picture, a typed character and a widescroll step, and how long
+// each key takes to show, beside ncurses and S-Lang drawing the very same frames on the
+// same terminal size, the floors worked out from those frames, and the peak memory of
+// each program. Once on a terminal that erases in the colours set (bce), once on one
+// that does not.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,9 +14,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "floors.h"
 #include "frames.h"
 #include "terminal_rig.h"
 
@@ -35,16 +40,26 @@ constexpr const char* kEscape = "\x1b";
 constexpr const char* kDigits = "0123456789";  // keys the demo only shows the code of
 constexpr double kPercentile = 0.99;
 
+// The terminal the programs are told they are on: xterm's entry has bce, GNU screen's
+// not, so each program (the host by its profile, the peers by terminfo) erases only on
+// the first. libvterm itself is the same for both.
+struct TerminalPath {
+  const char* name;
+  const char* term;
+  bool erases;
+};
+constexpr TerminalPath kPaths[] = {{"bce", "xterm-256color", true}, {"no bce", "screen-256color", false}};
+
 struct Scenario {
   std::string name;
   std::string program;
-  std::vector<std::string> keys;
+  std::vector<std::string> keys;  // none: the first picture alone
   std::string quitKey;
 };
 
 struct Measurement {
-  std::size_t steps = 0;
-  double bytesPerStep = 0;
+  double bytes = 0;  // per key, or for the first picture where there are no keys
+  std::size_t startUpBytes = 0;
   std::vector<double> latenciesMs;
   long peakResidentKiB = 0;
 };
@@ -52,10 +67,12 @@ struct Measurement {
 struct Result {
   Measurement host;
   Measurement ncurses;
+  Measurement slang;
+  bench::FloorBytes floors;  // per key, or for the first picture with the host's start-up bytes
 };
 
-rig::LaunchOptions On(std::vector<std::string> argv) {
-  return rig::LaunchOptions{std::move(argv), {80, 25}, {{"LC_ALL", "C.UTF-8"}}, {}};
+rig::LaunchOptions On(std::vector<std::string> argv, const TerminalPath& path) {
+  return rig::LaunchOptions{std::move(argv), {80, 25}, {{"LC_ALL", "C.UTF-8"}, {"TERM", path.term}}, {}};
 }
 
 void Require(bool condition, const rig::TerminalRig& terminal, const std::string& what) {
@@ -69,9 +86,47 @@ double MillisecondsSince(rig::Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(rig::Clock::now() - start).count();
 }
 
+// The bytes a program sends before it starts to draw: everything ahead of its first
+// glyph, erase or colour set (a reset alone is not drawing).
+std::size_t StartUpBytes(std::string_view transcript) {
+  constexpr char kEscapeByte = '\x1b';
+  constexpr unsigned char kFirstGlyphByte = 0x20;
+  constexpr unsigned char kDelete = 0x7F;
+  std::size_t at = 0;
+  while (at < transcript.size()) {
+    const auto byte = static_cast<unsigned char>(transcript[at]);
+    if (byte >= kFirstGlyphByte && byte != kDelete) return at;
+    if (byte != kEscapeByte || at + 1 >= transcript.size()) {
+      ++at;
+      continue;
+    }
+    if (std::string_view("P]^_").find(transcript[at + 1]) != std::string_view::npos) {  // a string: DCS, OSC, PM, APC
+      const std::size_t end = transcript.find_first_of("\a\x1b", at + 2);
+      if (end == std::string_view::npos) return transcript.size();
+      at = end + (transcript[end] == '\a' ? 1 : 2);
+      continue;
+    }
+    if (transcript[at + 1] != '[') {  // ESC, intermediate bytes, a final byte
+      std::size_t end = at + 1;
+      while (end < transcript.size() && transcript[end] >= ' ' && transcript[end] <= '/') ++end;
+      at = end + 1;
+      continue;
+    }
+    std::size_t end = at + 2;
+    while (end < transcript.size() && (transcript[end] < '@' || transcript[end] > '~')) ++end;
+    if (end == transcript.size()) return at;
+    const std::string_view parameters = transcript.substr(at + 2, end - at - 2);
+    const char final = transcript[end];
+    const bool setsColours = final == 'm' && !parameters.empty() && parameters != "0";
+    if (setsColours || final == 'J' || final == 'K' || final == 'X') return at;
+    at = end + 1;
+  }
+  return at;
+}
+
 // First run: what the program shows at start and after each key.
-std::vector<Frame> CaptureFrames(const Scenario& scenario) {
-  rig::TerminalRig terminal(On({scenario.program}));
+std::vector<Frame> CaptureFrames(const Scenario& scenario, const TerminalPath& path) {
+  rig::TerminalRig terminal(On({scenario.program}, path));
   Require(terminal.WaitUntil([&] { return terminal.TerminalBytes() > 0; }), terminal, "no picture at start");
   Require(terminal.WaitForQuiet(kSettle), terminal, "the start never settles");
   std::vector<Frame> frames{bench::CaptureFrame(terminal)};
@@ -120,15 +175,20 @@ long PeakResidentKiB(rig::TerminalRig& terminal, const std::string& quitKey) {
 
 // A run typing one key per frame, timing each until its frame is on the screen, then
 // ending the program to read its peak memory.
-Measurement Replay(const std::vector<std::string>& argv, const FramesFile& file, const std::vector<std::string>& keys,
-                   const std::string& quitKey) {
+Measurement Replay(const std::vector<std::string>& argv, const TerminalPath& path, const FramesFile& file,
+                   const std::vector<std::string>& keys, const std::string& quitKey) {
   bench::FrameReader frames(file.Path());
   Frame shown = NextFrame(frames);
-  rig::TerminalRig terminal(On(argv));
-  Require(terminal.WaitUntil([&] { return bench::ShowsFrame(terminal, shown); }), terminal, "not the first frame");
+  // What the benchmark freed goes back to the system first, so that the program does
+  // not start with it resident.
+  malloc_trim(0);
+  rig::TerminalRig terminal(On(argv, path));
+  Require(terminal.WaitUntil([&] { return bench::ShowsFrame(terminal, shown); }), terminal,
+          argv.front() + " does not show the first frame");
   Require(terminal.WaitForQuiet(kSettle), terminal, "the start never settles");
   Measurement measured;
   const std::size_t start = terminal.TerminalBytes();
+  measured.startUpBytes = StartUpBytes(terminal.Transcript());
   for (std::size_t step = 1; step <= keys.size(); ++step) {
     Frame next = NextFrame(frames);
     const rig::Clock::time_point typed = rig::Clock::now();
@@ -139,17 +199,48 @@ Measurement Replay(const std::vector<std::string>& argv, const FramesFile& file,
     shown = std::move(next);
   }
   Require(terminal.WaitForQuiet(kSettle), terminal, "the last frame never settles");
-  measured.steps = keys.size();
-  measured.bytesPerStep = static_cast<double>(terminal.TerminalBytes() - start) / static_cast<double>(measured.steps);
+  measured.bytes = keys.empty()
+                       ? static_cast<double>(start)
+                       : static_cast<double>(terminal.TerminalBytes() - start) / static_cast<double>(keys.size());
   measured.peakResidentKiB = PeakResidentKiB(terminal, quitKey);
   return measured;
 }
 
-Result Measure(const Scenario& scenario) {
-  const FramesFile frames(CaptureFrames(scenario));
+// The floors of the first frame, or of each key after it.
+bench::FloorBytes FloorsOf(const std::vector<Frame>& frames, const TerminalPath& path) {
+  bench::Floors floors(path.erases);
+  const bench::FloorBytes first = floors.Next(frames.front());
+  if (frames.size() == 1) return first;
+  bench::FloorBytes steps;
+  for (std::size_t at = 1; at < frames.size(); ++at) {
+    const bench::FloorBytes step = floors.Next(frames[at]);
+    steps.rewrite += step.rewrite;
+    steps.shiftAndErase += step.shiftAndErase;
+  }
+  const std::size_t keys = frames.size() - 1;
+  return bench::FloorBytes{steps.rewrite / keys, steps.shiftAndErase / keys};
+}
+
+// The frames are in the file, and out of memory, before any program is started: a
+// forked child starts with its parent's resident pages. The first picture's floors
+// include the host's own start-up bytes, which any drawing of it comes after.
+Result Measure(const Scenario& scenario, const TerminalPath& path) {
+  Result result;
+  std::optional<FramesFile> frames;
+  {
+    const std::vector<Frame> captured = CaptureFrames(scenario, path);
+    frames.emplace(captured);
+    result.floors = FloorsOf(captured, path);
+  }
   const std::vector<std::string> peerKeys(scenario.keys.size(), kPeerKey);
-  return Result{Replay({scenario.program}, frames, scenario.keys, scenario.quitKey),
-                Replay({NCURSES_PEER_BINARY, frames.Path()}, frames, peerKeys, kPeerKey)};
+  result.host = Replay({scenario.program}, path, *frames, scenario.keys, scenario.quitKey);
+  result.ncurses = Replay({NCURSES_PEER_BINARY, frames->Path()}, path, *frames, peerKeys, kPeerKey);
+  result.slang = Replay({SLANG_PEER_BINARY, frames->Path()}, path, *frames, peerKeys, kPeerKey);
+  if (scenario.keys.empty()) {
+    result.floors.rewrite += result.host.startUpBytes;
+    result.floors.shiftAndErase += result.host.startUpBytes;
+  }
+  return result;
 }
 
 double Percentile(std::vector<double> values, double fraction) {
@@ -159,46 +250,143 @@ double Percentile(std::vector<double> values, double fraction) {
   return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
 }
 
-std::vector<Scenario> Scenarios() {
+struct Scenarios {
+  Scenario firstPicture{"first picture (demo)", DEMO_BINARY, {}, kDemoQuitKey};
   Scenario picture{"whole new picture (demo p)", DEMO_BINARY, std::vector<std::string>(kPictureSteps, "p"),
                    kDemoQuitKey};
   Scenario typed{"one typed character (demo)", DEMO_BINARY, {}, kDemoQuitKey};
-  for (int step = 0; step < kTypedSteps; ++step) typed.keys.emplace_back(1, kDigits[step % 10]);
   Scenario scroll{"widescroll step (Right/Left)", WIDESCROLL_BINARY, {}, kEscape};
-  for (int round = 0; round < kWidescrollRounds; ++round) {
-    for (int step = 0; step < kWidescrollLastWindow; ++step) scroll.keys.emplace_back(kRightArrow);
-    for (int step = 0; step < kWidescrollLastWindow; ++step) scroll.keys.emplace_back(kLeftArrow);
+
+  Scenarios() {
+    for (int step = 0; step < kTypedSteps; ++step) typed.keys.emplace_back(1, kDigits[step % 10]);
+    for (int round = 0; round < kWidescrollRounds; ++round) {
+      for (int step = 0; step < kWidescrollLastWindow; ++step) scroll.keys.emplace_back(kRightArrow);
+      for (int step = 0; step < kWidescrollLastWindow; ++step) scroll.keys.emplace_back(kLeftArrow);
+    }
   }
-  return {picture, typed, scroll};
+  std::vector<const Scenario*> All() const { return {&firstPicture, &picture, &typed, &scroll}; }
+};
+
+void PrintBytesHeader() {
+  std::printf("%-30s %5s %9s %9s %9s %9s %9s   %6s %6s %6s\n", "", "", "bytes", "", "", "rewrite", "shift+erase",
+              "host/", "host/", "host/");
+  std::printf("%-30s %5s %9s %9s %9s %9s %9s   %6s %6s %6s\n", "scenario", "keys", "host", "ncurses", "S-Lang", "floor",
+              "floor", "curses", "S-Lang", "floor");
 }
 
-void PrintRow(const std::string& name, const Result& result) {
-  const Measurement& host = result.host;
-  const Measurement& curses = result.ncurses;
-  std::printf("%-30s %5zu %9.1f %9.1f %6.2f   %6.3f %6.3f   %6.3f %6.3f   %7ld %7ld\n", name.c_str(), host.steps,
-              host.bytesPerStep, curses.bytesPerStep, host.bytesPerStep / curses.bytesPerStep,
-              Percentile(host.latenciesMs, 0.5), Percentile(host.latenciesMs, kPercentile),
-              Percentile(curses.latenciesMs, 0.5), Percentile(curses.latenciesMs, kPercentile), host.peakResidentKiB,
-              curses.peakResidentKiB);
+void PrintBytes(const Scenario& scenario, const Result& result) {
+  const double shiftFloor = static_cast<double>(result.floors.shiftAndErase);
+  std::printf("%-30s %5zu %9.1f %9.1f %9.1f %9zu %9zu   %6.2f %6.2f %6.2f\n", scenario.name.c_str(),
+              scenario.keys.size(), result.host.bytes, result.ncurses.bytes, result.slang.bytes, result.floors.rewrite,
+              result.floors.shiftAndErase, result.host.bytes / result.ncurses.bytes,
+              result.host.bytes / result.slang.bytes, result.host.bytes / shiftFloor);
+}
+
+void PrintTimesHeader() {
+  std::printf("%-30s   %-13s   %-13s   %-13s   %-6s   %-23s\n", "", "host ms", "ncurses ms", "S-Lang ms", "host/",
+              "peak RSS KiB");
+  std::printf("%-30s   %6s %6s   %6s %6s   %6s %6s   %6s   %7s %7s %7s\n", "scenario", "median", "p99", "median", "p99",
+              "median", "p99", "curses", "host", "ncurses", "S-Lang");
+}
+
+void PrintTimes(const Scenario& scenario, const Result& result) {
+  if (scenario.keys.empty()) {
+    std::printf("%-30s   %-44s   %7ld %7ld %7ld\n", scenario.name.c_str(), "(no keys)", result.host.peakResidentKiB,
+                result.ncurses.peakResidentKiB, result.slang.peakResidentKiB);
+    return;
+  }
+  const auto median = [](const Measurement& measured) { return Percentile(measured.latenciesMs, 0.5); };
+  const auto tail = [](const Measurement& measured) { return Percentile(measured.latenciesMs, kPercentile); };
+  const double ratio = median(result.ncurses) > 0 ? median(result.host) / median(result.ncurses) : 0;
+  std::printf("%-30s   %6.3f %6.3f   %6.3f %6.3f   %6.3f %6.3f   %6.2f   %7ld %7ld %7ld\n", scenario.name.c_str(),
+              median(result.host), tail(result.host), median(result.ncurses), tail(result.ncurses),
+              median(result.slang), tail(result.slang), ratio, result.host.peakResidentKiB,
+              result.ncurses.peakResidentKiB, result.slang.peakResidentKiB);
+}
+
+struct Goal {
+  const char* what;
+  double value;
+  const char* comparison;
+  double limit;
+  bool met;
+};
+
+void PrintGoal(const Goal& goal) {
+  std::printf("  %-44s %9.2f  %-2s %8.2f   %s\n", goal.what, goal.value, goal.comparison, goal.limit,
+              goal.met ? "met" : "NOT MET");
+}
+
+// The figures the renderer is held to, as bytes and as ratios from this one run.
+int PrintGoals(const TerminalPath& path, const Result& first, const Result& picture, const Result& typed,
+               const Result& scroll) {
+  const auto ratio = [](double a, std::size_t b) { return a / static_cast<double>(b); };
+  // The whole new picture is held to its figures where the terminal erases.
+  std::vector<Goal> goals = {
+      {"widescroll step, bytes", scroll.host.bytes, "<=", 1300, scroll.host.bytes <= 1300},
+      {"widescroll step / shift+erase floor", ratio(scroll.host.bytes, scroll.floors.shiftAndErase), "<=", 1.10,
+       scroll.host.bytes <= 1.10 * static_cast<double>(scroll.floors.shiftAndErase)},
+      {"widescroll step / ncurses", scroll.host.bytes / scroll.ncurses.bytes, "<", 0.17,
+       scroll.host.bytes < 0.17 * scroll.ncurses.bytes},
+      {"first picture / S-Lang", first.host.bytes / first.slang.bytes, "<", 1, first.host.bytes < first.slang.bytes},
+      {"first picture / shift+erase floor", ratio(first.host.bytes, first.floors.shiftAndErase), "<=", 1.05,
+       first.host.bytes <= 1.05 * static_cast<double>(first.floors.shiftAndErase)},
+      {"one typed character, bytes", typed.host.bytes, "<=", 16, typed.host.bytes <= 16},
+  };
+  if (path.erases) {
+    const std::vector<Goal> erasing = {
+        {"whole new picture, bytes", picture.host.bytes, "<=", 5200, picture.host.bytes <= 5200},
+        {"whole new picture / ncurses", picture.host.bytes / picture.ncurses.bytes, "<", 0.76,
+         picture.host.bytes < 0.76 * picture.ncurses.bytes},
+        {"whole new picture / S-Lang", picture.host.bytes / picture.slang.bytes, "<", 1,
+         picture.host.bytes < picture.slang.bytes},
+    };
+    goals.insert(goals.end(), erasing.begin(), erasing.end());
+  }
+  std::printf("\nGoals, %s:\n", path.name);
+  int missed = 0;
+  for (const Goal& goal : goals) {
+    PrintGoal(goal);
+    if (!goal.met) ++missed;
+  }
+  return missed;
+}
+
+// One terminal path: every scenario measured, then the tables and the goals.
+int MeasurePath(const TerminalPath& path, const Scenarios& scenarios) {
+  std::printf("\n== %s: TERM=%s, 80 x 25 pseudo-terminal read back through libvterm ==\n\n", path.name, path.term);
+  std::vector<std::optional<Result>> results;
+  int failures = 0;
+  for (const Scenario* scenario : scenarios.All()) {
+    try {
+      results.push_back(Measure(*scenario, path));
+    } catch (const std::exception& failure) {
+      std::printf("%-30s failed: %s\n", scenario->name.c_str(), failure.what());
+      results.emplace_back();
+      ++failures;
+    }
+  }
+  PrintBytesHeader();
+  for (std::size_t at = 0; at < results.size(); ++at)
+    if (results[at]) PrintBytes(*scenarios.All()[at], *results[at]);
+  if (const std::optional<Result>& first = results.front()) {
+    std::printf("%-30s %5s %9zu %9zu %9zu   (of the first picture, before the drawing starts)\n", "  start-up", "",
+                first->host.startUpBytes, first->ncurses.startUpBytes, first->slang.startUpBytes);
+  }
+  std::printf("\n");
+  PrintTimesHeader();
+  for (std::size_t at = 0; at < results.size(); ++at)
+    if (results[at]) PrintTimes(*scenarios.All()[at], *results[at]);
+  if (failures == 0) failures += PrintGoals(path, *results[0], *results[1], *results[2], *results[3]);
+  std::fflush(stdout);
+  return failures;
 }
 
 }  // namespace
 
 int main() {
-  std::printf("80 x 25 pseudo-terminal, TERM=xterm-256color, read back through libvterm\n\n");
-  std::printf("%-30s %5s %9s %9s %6s   %-13s   %-13s   %-15s\n", "", "", "bytes/key", "bytes/key", "host/", "host ms",
-              "ncurses ms", "peak RSS KiB");
-  std::printf("%-30s %5s %9s %9s %6s   %6s %6s   %6s %6s   %7s %7s\n", "scenario", "keys", "host", "ncurses", "curses",
-              "median", "p99", "median", "p99", "host", "ncurses");
+  const Scenarios scenarios;
   int failures = 0;
-  for (const Scenario& scenario : Scenarios()) {
-    try {
-      PrintRow(scenario.name, Measure(scenario));
-    } catch (const std::exception& failure) {
-      std::printf("%-30s failed: %s\n", scenario.name.c_str(), failure.what());
-      ++failures;
-    }
-    std::fflush(stdout);
-  }
+  for (const TerminalPath& path : kPaths) failures += MeasurePath(path, scenarios);
   return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -111,14 +111,13 @@ bool Renderer::NothingKnown() const {
 // is painted only while its least bytes could still beat the shortest so far.
 void Renderer::PaintRow(const WantedRow& wanted, int row, std::string& out) {
   const ShownRow shown = Shown(row);
-  const bool looksRight =
-      std::equal(shown.cells.begin(), shown.cells.end(), wanted.begin(),
-                 [](const std::optional<Cell>& there, Cell cell) { return LooksRight(there, cell); });
-  if (looksRight) return;
+  const RowLooks shownLooks = LooksOf(shown.cells);
+  const RowLooks wantedLooks = LooksOf(wanted);
+  if (shownLooks == wantedLooks) return;
   // Without a shift first among equals; its least bytes matter only beside shifts.
   std::vector<std::pair<std::optional<RowShift>, int>> ways{{std::nullopt, 0}};
   if (editsInRow_) {
-    const ShiftSearch search = FindShifts(shown.cells, wanted, erases_, kShiftsTried);
+    const ShiftSearch search = FindShifts(shownLooks, wantedLooks, wanted, erases_, kShiftsTried);
     ways.front().second = search.unshiftedLeastBytes;
     for (const ShiftCandidate& candidate : search.shifts) ways.emplace_back(candidate.shift, candidate.leastBytes);
     std::stable_sort(ways.begin(), ways.end(), [](const auto& a, const auto& b) { return a.second < b.second; });

@@ -15,12 +15,6 @@ constexpr int kShortestErasedRun = 3;
 
 std::size_t At(int col) { return static_cast<std::size_t>(col - 1); }
 
-std::string Glyph(std::uint8_t character) {
-  std::string out;
-  AppendUtf8(out, Cp437ToUnicode(character));
-  return out;
-}
-
 // CSI n <final>, with n left out where it is 1.
 std::string CountedControl(int count, char final) {
   std::string out(sequences::kControlSequenceIntroducer);
@@ -65,6 +59,28 @@ int BlankRunEnd(const WantedRow& wanted, int col, int toCol) {
 }
 
 }  // namespace
+
+std::string_view Utf8Glyph(std::uint8_t character) {
+  static const std::array<std::string, 256> glyphs = [] {
+    std::array<std::string, 256> table;
+    for (std::size_t code = 0; code < table.size(); ++code)
+      AppendUtf8(table[code], Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+    return table;
+  }();
+  return glyphs[character];
+}
+
+RowLooks LooksOf(const RowCells& cells) {
+  RowLooks looks{};
+  for (std::size_t col = 0; col < looks.size(); ++col) looks[col] = cells[col] ? LookOf(*cells[col]) : kUnknownLook;
+  return looks;
+}
+
+RowLooks LooksOf(const WantedRow& cells) {
+  RowLooks looks{};
+  for (std::size_t col = 0; col < looks.size(); ++col) looks[col] = LookOf(cells[col]);
+  return looks;
+}
 
 RowPainter::RowPainter(ColourScheme scheme, bool erasesCharacters, bool erasesToRowEnd)
     : scheme_(scheme), erasesCharacters_(erasesCharacters), erasesToRowEnd_(erasesToRowEnd) {}
@@ -179,11 +195,9 @@ void RowPainter::PutCell(ShownRow& shown, Cell cell, int col, std::string& out) 
     SetPen(shown, cell.attribute, out);
   else if (!PenShowsBlank(shown.pen, cell.attribute))
     SetPen(shown, BlankPen(shown.pen, cell.attribute), out);
-  out += Glyph(cell.character);
+  out += Utf8Glyph(cell.character);
   shown.cells[At(col)] = Cell{cell.character, *shown.pen};
-  // With autowrap off the cursor stays in the last column, but terminals differ on
-  // what a relative move does from there, so the column counts as unknown.
-  shown.place = Place{col < kColumns ? col + 1 : 0, shown.row};
+  shown.place = col < kColumns ? Place{col + 1, shown.row} : Place{0, shown.row, true};
 }
 
 void RowPainter::MoveTo(ShownRow& shown, const WantedRow& wanted, int col, std::string& out) const {
@@ -199,6 +213,7 @@ void RowPainter::MoveTo(ShownRow& shown, const WantedRow& wanted, int col, std::
 std::string RowPainter::HorizontalMove(const ShownRow& shown, const WantedRow& wanted, int toCol) const {
   const int fromCol = shown.place.col;
   if (fromCol == toCol) return {};
+  if (toCol == kColumns && shown.place.inLastColumn && shown.place.row != shown.row) return {};
   std::string best(sequences::kCarriageReturn);
   if (toCol > 1) best += CountedControl(toCol - 1, sequences::kCursorForwardFinal);
   if (fromCol == 0) return best;
@@ -224,7 +239,7 @@ std::optional<std::string> RowPainter::ReprintGap(const ShownRow& shown, const W
     const Cell cell = wanted[At(col)];
     const std::optional<Cell>& there = shown.cells[At(col)];
     if (there != Cell{cell.character, *shown.pen} || !LooksRight(there, cell)) return std::nullopt;
-    out += Glyph(cell.character);
+    out += Utf8Glyph(cell.character);
   }
   if (out.size() >= shorterThan) return std::nullopt;
   return out;

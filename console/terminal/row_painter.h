@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "screen.h"
 #include "terminal_profile.h"
@@ -23,6 +24,8 @@ constexpr Cell ShownCell(Cell cell) {
   return Cell{blank ? kSpace : cell.character, cell.attribute};
 }
 constexpr bool IsBlank(Cell cell) { return ShownCell(cell).character == kSpace; }
+// The glyph a character is sent as.
+std::string_view Utf8Glyph(std::uint8_t character);
 
 // What a cell looks like: its glyph, background and blink, and its foreground unless
 // the glyph is blank; character and attribute as one number. Two cells look alike when
@@ -42,10 +45,20 @@ constexpr bool LooksRight(const std::optional<Cell>& shown, Cell wanted) {
 struct Place {
   int col = 0;  // 0: not known (after the last column, or before any move)
   int row = 0;  // 0: not known
+  // After a cell sent to the last column: terminals differ on what a move along the
+  // row does from there, but one straight up or down keeps the cursor in that column.
+  bool inLastColumn = false;
 };
 
 using RowCells = std::array<std::optional<Cell>, kColumns>;  // empty where not known
 using WantedRow = std::array<Cell, kColumns>;                // the page's row, as ShownCell
+
+// The looks of a row's cells; an unknown cell's is one no cell has (255 is shown as a
+// space).
+using RowLooks = std::array<Look, kColumns>;
+constexpr Look kUnknownLook = 0xFFFF;
+RowLooks LooksOf(const RowCells& cells);
+RowLooks LooksOf(const WantedRow& cells);
 
 struct ShownRow {
   int row = 1;

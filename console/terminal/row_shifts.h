@@ -22,8 +22,10 @@ struct ShiftSearch {
   std::vector<ShiftCandidate> shifts;  // best first, each fewer least bytes than unshifted
 };
 
-// At most `most` shifts. `blanksErase`: a blank run can go out as an erase, so blanks
-// count as nothing.
-ShiftSearch FindShifts(const RowCells& shown, const WantedRow& wanted, bool blanksErase, std::size_t most);
+// At most `most` shifts, for the row whose cells look `shown` on the terminal and
+// `wantedLooks` on the page. `blanksErase`: a blank run can go out as an erase, so
+// blanks count as nothing.
+ShiftSearch FindShifts(const RowLooks& shown, const RowLooks& wantedLooks, const WantedRow& wanted, bool blanksErase,
+                       std::size_t most);
 
 }  // namespace console::terminal

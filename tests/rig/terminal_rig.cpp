@@ -168,7 +168,7 @@ void TerminalRig::ReadTerminal() {
     const std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
     modes_.Feed(bytes);
     vterm_input_write(vterm_, bytes.data(), bytes.size());
-    terminalBytes_ += bytes.size();
+    transcript_ += bytes;
     lastOutput_ = Clock::now();
   }
 }

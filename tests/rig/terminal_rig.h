@@ -111,7 +111,8 @@ class TerminalRig {
   // The ended program's resource usage; empty until Ending() is known.
   const std::optional<rusage>& ProgramUsage() const { return process_.ProgramUsage(); }
   bool Stopped() const { return stopped_; }
-  std::size_t TerminalBytes() const { return terminalBytes_; }
+  const std::string& Transcript() const { return transcript_; }  // every byte written to the terminal
+  std::size_t TerminalBytes() const { return transcript_.size(); }
   Clock::time_point LastOutputTime() const { return lastOutput_; }
   const std::string& StandardOutput() const { return stdout_; }
   const std::string& StandardError() const { return stderr_; }
@@ -148,7 +149,7 @@ class TerminalRig {
   bool alternateScreenSeen_ = false;
   int bells_ = 0;
   std::vector<std::string> scrollback_;
-  std::size_t terminalBytes_ = 0;
+  std::string transcript_;
   Clock::time_point lastOutput_;
   std::string stdout_;
   std::string stderr_;

@@ -1,0 +1,106 @@
+// The benchmark's second reference: S-Lang's screen management (SLsmg) drawing given
+// frames on the terminal, the first at start and the next one after each key. Like the
+// ncurses peer it puts every cell of every frame and leaves it to the library to send
+// only what changed, reading the frames one at a time.
+#include <fcntl.h>
+#include <unistd.h>
+#define ENABLE_SLFUTURE_CONST 1  // the names it is given are const
+#include <slang.h>
+
+#include <clocale>
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "frame_file.h"
+
+namespace {
+
+constexpr int kNoAbortCharacter = -1;
+constexpr int kFromTheLocale = -1;
+
+// S-Lang names the terminal's palette colours "colorN"; -1 is the terminal's own.
+std::string ColourName(int index) { return index < 0 ? "default" : "color" + std::to_string(index); }
+
+class Painter {
+ public:
+  void Draw(const bench::Frame& frame) {
+    std::size_t at = 0;
+    for (int row = 0; row < frame.rows; ++row) {
+      for (int col = 0; col < frame.columns; ++col) Put(row, col, frame.cells[at++]);
+    }
+    SLsmg_refresh();
+  }
+
+ private:
+  void Put(int row, int col, const bench::FrameCell& cell) {
+    SLsmg_gotorc(row, col);
+    SLsmg_set_color(ObjectFor(cell));
+    SLsmg_write_char(static_cast<SLwchar_Type>(cell.glyph));
+  }
+
+  // One colour object for each foreground, background and blink met.
+  SLsmg_Color_Type ObjectFor(const bench::FrameCell& cell) {
+    const auto key = std::make_pair(std::make_pair(cell.foreground, cell.background), cell.blink);
+    const auto found = objects_.find(key);
+    if (found != objects_.end()) return found->second;
+    const auto object = static_cast<SLsmg_Color_Type>(objects_.size() + 1);
+    SLtt_set_color(object, nullptr, ColourName(cell.foreground).c_str(), ColourName(cell.background).c_str());
+    if (cell.blink) SLtt_add_color_attribute(object, SLTT_BLINK_MASK);
+    objects_.emplace(key, object);
+    return object;
+  }
+
+  std::map<std::pair<std::pair<int, int>, bool>, SLsmg_Color_Type> objects_;
+};
+
+int DrawFrames(const char* path) {
+  bench::FrameReader frames(path);
+  std::optional<bench::Frame> frame = frames.Next();
+  if (!frame) {
+    std::fprintf(stderr, "slang_peer: no frames in %s\n", path);
+    return 1;
+  }
+  std::setlocale(LC_ALL, "");
+  // The terminal itself, like the terminal host, not standard output.
+  const int terminal = open("/dev/tty", O_RDWR);
+  if (terminal < 0) {
+    std::fprintf(stderr, "slang_peer: cannot open the terminal\n");
+    return 1;
+  }
+  SLang_TT_Write_FD = terminal;
+  SLutf8_enable(kFromTheLocale);
+  SLtt_get_terminfo();
+  SLtt_Blink_Mode = 1;  // blink as blink, not as a bright background
+  if (SLang_init_tty(kNoAbortCharacter, 0, 0) != 0 || SLsmg_init_smg() < 0) {
+    std::fprintf(stderr, "slang_peer: cannot set up the terminal\n");
+    return 1;
+  }
+  Painter painter;
+  for (; frame; frame = frames.Next()) {
+    painter.Draw(*frame);
+    SLang_getkey();
+  }
+  SLsmg_reset_smg();
+  SLang_reset_tty();
+  close(terminal);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: slang_peer FRAMES\n");
+    return 2;
+  }
+  try {
+    return DrawFrames(argv[1]);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "slang_peer: %s\n", error.what());
+    return 1;
+  }
+}
