@@ -69,4 +69,85 @@ INSTANTIATE_TEST_SUITE_P(Renderer, RendererOracleTest,
                          // clang-format on
                          [](const testing::TestParamInfo<OracleCase>& test) { return std::string(test.param.name); });
 
+TerminalProfile ErasingAndEditing() { return OracleCase{"", ColourScheme::Standard16, true, true}.Profile(); }
+
+struct EdgeShift {
+  int count;
+  int fromCol;
+};
+
+// A row in which no cell is like its neighbour: moved by one column, every cell changes.
+void FillWithNeighboursUnalike(console::ScreenImage& page, int row) {
+  constexpr int kLetters = 26;
+  constexpr int kBackgrounds = 8;
+  for (int col = 1; col <= console::kColumns; ++col) {
+    const auto letter = static_cast<std::uint8_t>('A' + col % kLetters);
+    console::PutCell(page, col, row, console::Cell{letter, console::MakeAttribute(15, col % kBackgrounds)});
+  }
+}
+
+// Shifts by one column and by all but one, from the first column and from the last two,
+// both ways, on the first and the last row, with and without a cell of the row changed
+// besides. A shift by one column of a row whose cells are unlike their neighbours goes out
+// as DCH or ICH.
+TEST(RendererOracle, RowsShiftedAtBothEdges) {
+  std::mt19937 random(kSeed);
+  oracle::PageChanges changes([&random](unsigned count) { return static_cast<unsigned>(random() % count); });
+  for (const int row : {1, console::kRows}) {
+    for (const EdgeShift edge :
+         {EdgeShift{1, 1}, EdgeShift{console::kColumns - 1, 1}, EdgeShift{1, console::kColumns - 1}}) {
+      for (const int direction : {-1, 1}) {
+        for (const bool cellChanged : {false, true}) {
+          oracle::RendererOracle terminal(ErasingAndEditing());
+          console::ScreenImage page = changes.RandomPage();
+          FillWithNeighboursUnalike(page, row);
+          ASSERT_EQ(terminal.Show(page, {1, 1}), "");
+          changes.ShiftRow(page, row, direction * edge.count, edge.fromCol);
+          if (cellChanged) console::PutCell(page, console::kColumns / 2, row, console::Cell{'#', 0x4E});
+          const std::string where = "row " + std::to_string(row) + ", " + std::to_string(direction * edge.count) +
+                                    " from column " + std::to_string(edge.fromCol) +
+                                    (cellChanged ? ", a cell changed" : "");
+          EXPECT_EQ(terminal.Show(page, {1, 1}), "")
+              << where << "; the frame: " << oracle::Printable(terminal.LastFrame());
+          if (edge.count == 1 && edge.fromCol == 1) {
+            EXPECT_TRUE(oracle::SendsControl(terminal.LastFrame(), direction < 0 ? 'P' : '@')) << where;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Blank runs in every background, blinking or not, in the middle of a row and to its
+// end, on row 25 too. A run too long to send as spaces goes out as an erase, unless it
+// blinks, which no erase carries.
+TEST(RendererOracle, BlankRunsOfEveryColour) {
+  constexpr int kBackgrounds = 8;
+  constexpr int kRunStart = 20;
+  constexpr int kMiddleRunEnd = 60;
+  std::mt19937 random(kSeed);
+  oracle::PageChanges changes([&random](unsigned count) { return static_cast<unsigned>(random() % count); });
+  for (int background = 0; background < kBackgrounds; ++background) {
+    for (const bool blink : {false, true}) {
+      for (const int lastCol : {kMiddleRunEnd, console::kColumns}) {
+        for (const int row : {12, console::kRows}) {
+          oracle::RendererOracle terminal(ErasingAndEditing());
+          console::ScreenImage page = changes.RandomPage();
+          ASSERT_EQ(terminal.Show(page, {1, 1}), "");
+          const console::Attribute attribute = console::MakeAttribute(15 - background, background, blink);
+          for (int col = kRunStart; col <= lastCol; ++col)
+            console::PutCell(page, col, row, console::Cell{' ', attribute});
+          const std::string where = "background " + std::to_string(background) + (blink ? " blinking" : "") +
+                                    " to column " + std::to_string(lastCol) + " on row " + std::to_string(row);
+          EXPECT_EQ(terminal.Show(page, {1, 1}), "")
+              << where << "; the frame: " << oracle::Printable(terminal.LastFrame());
+          const bool erased =
+              oracle::SendsControl(terminal.LastFrame(), 'X') || oracle::SendsControl(terminal.LastFrame(), 'K');
+          EXPECT_EQ(erased, !blink) << where << "; the frame: " << oracle::Printable(terminal.LastFrame());
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "palette.h"
+#include "pictures/wide_picture.h"
 #include "renderer.h"
 
 namespace console::terminal {
@@ -221,8 +222,43 @@ TEST(Renderer, FirstFrameErasesTheScreenInItsCommonestBlank) {
   TerminalProfile profile;
   Renderer renderer(profile);
   EXPECT_EQ(renderer.Render(PageWith({{10, 5, {'X', kGrey}}}), CursorPosition{1, 1}),
-            kCsi + "0;37;40m" + kCsi + "2J" + kCsi + "5;10HX" + kCsi + "H");
+            kCsi + "0;37;40m" + kCsi + "H" + kCsi + "J" + kCsi + "5;10HX" + kCsi + "H");
 }
+
+// What a widescroll step costs on a terminal that erases and edits its rows: each row
+// shifted by the ten columns the window moved and the ten cells it opens written, but
+// for one nearly blank row, where writing the few cells that change is shorter.
+struct ScrollCase {
+  const char* name;
+  int from;
+  int to;
+  const char* shift;
+  std::size_t shiftedRows;
+  std::size_t bytes;
+};
+
+class WidescrollStep : public ::testing::TestWithParam<ScrollCase> {};
+
+TEST_P(WidescrollStep, ShiftsEveryRowAndWritesTheOpenedCells) {
+  const ScrollCase& step = GetParam();
+  TerminalProfile profile;
+  Renderer renderer(profile);
+  renderer.Render(widescroll::ScrollWindows[static_cast<std::size_t>(step.from)], CursorPosition{1, 1});
+  const std::string frame =
+      renderer.Render(widescroll::ScrollWindows[static_cast<std::size_t>(step.to)], CursorPosition{1, 1});
+  std::size_t shifts = 0;
+  for (std::size_t at = frame.find(step.shift); at != std::string::npos; at = frame.find(step.shift, at + 1)) ++shifts;
+  EXPECT_EQ(shifts, step.shiftedRows);
+  EXPECT_EQ(frame.size(), step.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderer, WidescrollStep,
+                         ::testing::Values(ScrollCase{"Right", 0, 1, "\x1b[10P", 24, 1133},
+                                           ScrollCase{"Left", 1, 0, "\x1b[10@", 24, 1095},
+                                           ScrollCase{"RightInTheMiddle", 4, 5, "\x1b[10P", 24, 1367}),
+                         [](const ::testing::TestParamInfo<ScrollCase>& testInfo) {
+                           return std::string(testInfo.param.name);
+                         });
 
 }  // namespace
 }  // namespace console::terminal

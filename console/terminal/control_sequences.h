@@ -42,8 +42,12 @@ inline std::string ResizeTextArea(int rows, int cols) {
 
 constexpr std::string_view kResetColours = "\x1b[0m";
 constexpr std::string_view kCursorHome = "\x1b[H";
-constexpr std::string_view kEraseScreen = "\x1b[2J";      // ED 2, the scrollback left alone
-constexpr std::string_view kEraseToEndOfLine = "\x1b[K";  // EL 0
+constexpr std::string_view kEraseScreen = "\x1b[2J";  // ED 2, the scrollback left alone
+// ED 0 and EL 0, from the cursor on. From the top left corner ED 0 erases the screen as
+// ED 2 does, without what ED 2 does besides in some terminals: move the cursor, or
+// (tmux's scroll-on-clear) push the screen into the scrollback, in the default colours.
+constexpr std::string_view kEraseToEndOfScreen = "\x1b[J";
+constexpr std::string_view kEraseToEndOfLine = "\x1b[K";
 
 // Autowrap off keeps column 80 of row 25 from scrolling the terminal.
 constexpr std::string_view kAutowrapOff = "\x1b[?7l";

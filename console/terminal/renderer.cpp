@@ -87,17 +87,17 @@ std::string Renderer::Paint(const WantedPage& wanted, CursorPosition cursor) {
   return out;
 }
 
-// Only done with nothing known, where the cursor is included: terminals differ on
-// where an erase of the screen leaves it.
 std::string Renderer::EraseScreen(const WantedPage& wanted) {
   const std::optional<Attribute> blank = CommonestBlank(wanted);
   if (!blank) return {};
   ShownRow shown = Shown(1);
   std::string out;
   painter_.SetPen(shown, *blank, out);
-  out += sequences::kEraseScreen;
+  painter_.MoveTo(shown, wanted.front(), 1, out);
+  out += sequences::kEraseToEndOfScreen;
   for (RowCells& row : front_) row.fill(Cell{' ', *blank});
   pen_ = blank;
+  place_ = shown.place;
   return out;
 }
 

@@ -98,8 +98,6 @@ void PageChanges::ChangeCells(ScreenImage& page) {
     console::PutCell(page, Between(1, kColumns), RandomRow(), RandomCell(RandomAttribute()));
 }
 
-// Columns `fromCol` to 80 move by `shift` (right when positive); the columns opened
-// get new cells.
 void PageChanges::ShiftRow(ScreenImage& page, int row, int shift, int fromCol) {
   const ScreenImage before = page;
   for (int col = fromCol; col <= kColumns; ++col) {

@@ -22,6 +22,9 @@ class PageChanges {
   console::ScreenImage Changed(const console::ScreenImage& page);
   // Off the page at times: the renderer keeps the cursor on it.
   console::CursorPosition RandomCursor();
+  // Columns `fromCol` to 80 of `row` moved by `shift` (right when positive); the columns
+  // opened get new cells.
+  void ShiftRow(console::ScreenImage& page, int row, int shift, int fromCol);
 
  private:
   int Between(int low, int high);  // low to high, both included
@@ -31,7 +34,6 @@ class PageChanges {
   int RandomRow();
   void FillRandomRuns(console::ScreenImage& page, int row, int fromCol, int toCol);
   void ChangeCells(console::ScreenImage& page);
-  void ShiftRow(console::ScreenImage& page, int row, int shift, int fromCol);
   void ShiftRows(console::ScreenImage& page);
   void BlankRun(console::ScreenImage& page);
 

@@ -33,8 +33,6 @@ constexpr std::string_view kRestoreCursor =
 constexpr std::string_view kSpoilingColours = "\x1b[0;1;5;35;46m";
 constexpr char kSpoilingGlyph = '%';
 constexpr std::string_view kSomeoneElsesText = "\x1b[0;1;5;31;42mSomeone else wrote here";
-// Terminals differ on where an erase of the display leaves the cursor.
-constexpr console::CursorPosition kCursorAfterErase{41, 13};
 constexpr unsigned char kFirstFinal = 0x40;
 constexpr unsigned char kLastFinal = 0x7E;
 constexpr unsigned char kFirstPrintable = 0x20;
@@ -52,8 +50,17 @@ rig::Colour TerminalColour(int pc, ColourScheme scheme) {
   return rig::RgbColour(rgb.red, rgb.green, rgb.blue);
 }
 
-// The look of a PC cell on the terminal. A blank shows no foreground; the Linux console
-// shows a bright foreground as bold.
+// The first parameter of a control sequence, 1 when there is none.
+int CountOf(std::string_view parameters) {
+  int count = 0;
+  std::size_t at = 0;
+  for (; at < parameters.size() && parameters[at] >= '0' && parameters[at] <= '9'; ++at)
+    count = count * 10 + (parameters[at] - '0');
+  return at == 0 ? 1 : count;
+}
+
+}  // namespace
+
 rig::ExpectedCell ExpectedLook(console::Cell cell, ColourScheme scheme) {
   rig::ExpectedCell look;
   const bool blank = IsBlank(cell.character);
@@ -67,17 +74,6 @@ rig::ExpectedCell ExpectedLook(console::Cell cell, ColourScheme scheme) {
   look.bold = boldForBright && foreground >= 8;
   return look;
 }
-
-// The first parameter of a control sequence, 1 when there is none.
-int CountOf(std::string_view parameters) {
-  int count = 0;
-  std::size_t at = 0;
-  for (; at < parameters.size() && parameters[at] >= '0' && parameters[at] <= '9'; ++at)
-    count = count * 10 + (parameters[at] - '0');
-  return at == 0 ? 1 : count;
-}
-
-}  // namespace
 
 RendererOracle::RendererOracle(const console::terminal::TerminalProfile& profile)
     : profile_(profile), renderer_(profile), screen_({kColumns, kRows}) {
@@ -129,7 +125,6 @@ std::string RendererOracle::WatchControl(char final, int count) {
   switch (final) {
     case kDeleteCharactersFinal: SpoilCells(std::max(at.col, kColumns + 1 - count), kColumns, at.row); break;
     case kInsertCharactersFinal: SpoilCells(at.col, std::min(kColumns, at.col + count - 1), at.row); break;
-    case kEraseInDisplayFinal: screen_.Feed(CursorPositionControl(kCursorAfterErase.col, kCursorAfterErase.row)); break;
     default: break;
   }
   return faults;
@@ -156,6 +151,17 @@ std::string RendererOracle::Differences(const console::ScreenImage& page, consol
               std::to_string(col) + ", " + std::to_string(row) + ")\n";
   }
   return report;
+}
+
+bool SendsControl(std::string_view bytes, char final) {
+  for (std::size_t at = bytes.find(kCsi); at != std::string_view::npos; at = bytes.find(kCsi, at + 1)) {
+    std::size_t end = at + kCsi.size();
+    while (end < bytes.size() && (static_cast<unsigned char>(bytes[end]) < kFirstFinal ||
+                                  static_cast<unsigned char>(bytes[end]) > kLastFinal))
+      ++end;
+    if (end < bytes.size() && bytes[end] == final) return true;
+  }
+  return false;
 }
 
 std::string Printable(std::string_view bytes) {

@@ -1,9 +1,8 @@
 // The renderer checked by a real emulator: each frame it writes goes into libvterm, and
 // the emulated screen must then show the page cell for cell, with its colours, and the
 // cursor where the page asked for it. Where the bytes shift cells in a row, the cells
-// the shift opens are spoilt before the check, since terminals fill them differently;
-// after an erase of the screen the cursor is moved away, since terminals differ on
-// where it leaves it. Controls the profile does not have are faults.
+// the shift opens are spoilt before the check, since terminals fill them differently.
+// Controls the profile does not have are faults.
 #pragma once
 
 #include <string>
@@ -14,6 +13,7 @@
 #include "palette.h"
 #include "renderer.h"
 #include "screen.h"
+#include "screen_expect.h"
 #include "terminal_profile.h"
 
 namespace oracle {
@@ -40,6 +40,13 @@ class RendererOracle {
   rig::EmulatedScreen screen_;
   std::string lastFrame_;
 };
+
+// The look of a PC cell on a terminal in `scheme`. A blank shows no foreground; the
+// Linux console shows a bright foreground as bold.
+rig::ExpectedCell ExpectedLook(console::Cell cell, console::terminal::ColourScheme scheme);
+
+// Whether the bytes hold a control sequence (CSI ...) with this final byte.
+bool SendsControl(std::string_view bytes, char final);
 
 // Bytes with the controls and non-ASCII bytes written out, for failure messages.
 std::string Printable(std::string_view bytes);
