@@ -176,7 +176,7 @@ class Multiplexers : public testing::TestWithParam<MultiplexerCase> {
     const std::string shell = "/bin/sh";
     if (std::string_view(GetParam().binary) == kTmuxBinary) {
       std::ofstream(folder / "tmux.conf") << "set -g status off\n";
-      return {{kTmuxBinary, "-S", (folder / "tmux.socket").string(), "-f", (folder / "tmux.conf").string(),
+      return {{kTmuxBinary, "-u", "-S", (folder / "tmux.socket").string(), "-f", (folder / "tmux.conf").string(),
                "new-session", shell, "-c", command},
               {console::kColumns, console::kRows},
               {{"TMUX", std::nullopt}}};
