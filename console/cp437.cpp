@@ -1,6 +1,8 @@
 #include "cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace console {
 
@@ -79,6 +81,49 @@ void AppendUtf8(std::string& out, char32_t character) {
     out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (character & 0x3F));
   }
+}
+
+namespace {
+
+// A lead byte's first and last value, how many continuation bytes follow, the bits it
+// carries, and the least character of that length (anything less is overlong).
+struct Utf8Lead {
+  unsigned char first, last;
+  std::size_t following;
+  unsigned char valueMask;
+  char32_t minimum;
+};
+constexpr Utf8Lead kUtf8Leads[] = {{0x00, 0x7F, 0, 0x7F, 0},
+                                   {0xC2, 0xDF, 1, 0x1F, 0x80},
+                                   {0xE0, 0xEF, 2, 0x0F, 0x800},
+                                   {0xF0, 0xF4, 3, 0x07, 0x10000}};
+constexpr unsigned char kContinuationMask = 0xC0;
+constexpr unsigned char kContinuationBits = 0x80;
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+constexpr char32_t kLastCharacter = 0x10FFFF;
+constexpr char32_t kFirstSurrogate = 0xD800;
+constexpr char32_t kLastSurrogate = 0xDFFF;
+
+}  // namespace
+
+char32_t TakeUtf8Character(std::string_view& text) {
+  const auto lead = static_cast<unsigned char>(text.front());
+  const auto form = std::find_if(std::begin(kUtf8Leads), std::end(kUtf8Leads),
+                                 [lead](const Utf8Lead& f) { return lead >= f.first && lead <= f.last; });
+  if (form != std::end(kUtf8Leads) && text.size() > form->following) {
+    char32_t character = lead & form->valueMask;
+    std::size_t at = 1;
+    for (; at <= form->following && (static_cast<unsigned char>(text[at]) & kContinuationMask) == kContinuationBits;
+         ++at)
+      character = (character << 6) | (static_cast<unsigned char>(text[at]) & ~kContinuationMask);
+    const bool surrogate = character >= kFirstSurrogate && character <= kLastSurrogate;
+    if (at > form->following && character >= form->minimum && character <= kLastCharacter && !surrogate) {
+      text.remove_prefix(at);
+      return character;
+    }
+  }
+  text.remove_prefix(1);
+  return kReplacementCharacter;
 }
 
 }  // namespace console

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace console {
 
@@ -15,5 +16,9 @@ char32_t Cp437ToUnicode(std::uint8_t code);
 std::optional<std::uint8_t> UnicodeToCp437(char32_t character);
 
 void AppendUtf8(std::string& out, char32_t character);
+
+// Takes the first character off UTF-8 text that is not empty; a byte that starts no
+// well-formed character is taken alone and gives U+FFFD.
+char32_t TakeUtf8Character(std::string_view& text);
 
 }  // namespace console

@@ -16,6 +16,8 @@ struct OptionRow {
 constexpr std::array kOptions = {
     OptionRow{"--help",    &CommandLine::help},
     OptionRow{"--version", &CommandLine::version},
+    OptionRow{"--window",  &CommandLine::window},
+    OptionRow{"--terminal", &CommandLine::terminal},
 };
 // clang-format on
 

@@ -10,6 +10,8 @@ namespace launcher {
 struct CommandLine {
   bool help = false;
   bool version = false;
+  bool window = false;
+  bool terminal = false;
 };
 
 struct ParsedCommandLine {

@@ -9,7 +9,9 @@
 #ifdef __EMSCRIPTEN__
 #include "browser_main.h"
 #else
+#include "host_choice.h"
 #include "terminal_main.h"
+#include "window_module.h"
 #endif
 
 namespace launcher {
@@ -42,6 +44,9 @@ int RunProgram(const ProgramInfo& program, int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   return console::browser::RunInBrowser(program.run);
 #else
+  const CommandLine& options = line.options;
+  if (ChooseHost(options.window, options.terminal, HasTerminal(), HasDisplay()) == Host::Window)
+    return RunInWindowModule(program);
   return console::terminal::RunOnTerminal(program.name, program.run);
 #endif
 }

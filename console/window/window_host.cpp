@@ -1,0 +1,225 @@
+#include "window_host.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "console.h"
+#include "cursor_lines.h"
+
+namespace console::window {
+
+namespace {
+
+constexpr std::uint8_t kColourTextMode = 3;
+constexpr Attribute kLightGreyOnBlack = 7;
+constexpr int kStandardOutput = 1;
+using Milliseconds = std::chrono::milliseconds;
+
+bool WriteAllTo(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+int MillisecondsUntil(std::chrono::steady_clock::duration left, bool roundUp) {
+  const auto whole = roundUp ? std::chrono::ceil<Milliseconds>(left) : std::chrono::floor<Milliseconds>(left);
+  return static_cast<int>(std::max<Milliseconds::rep>(0, whole.count()));
+}
+
+}  // namespace
+
+WindowHost::WindowHost(std::string programName) : programName_(std::move(programName)) {}
+
+WindowHost::~WindowHost() = default;
+
+bool WindowHost::Start(std::string& error) {
+  // A program that waits for a key for an hour should not keep the screen saver away.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  if (!display_.Open(programName_, error)) return false;
+  SDL_StartTextInput();
+  Draw();
+  return true;
+}
+
+Nanoseconds WindowHost::SinceStart() const { return Clock::now() - start_; }
+
+std::uint8_t WindowHost::VideoMode() { return kColourTextMode; }
+Attribute WindowHost::AttributeUnderCursor() { return kLightGreyOnBlack; }
+CursorPosition WindowHost::CursorAtStart() { return CursorPosition{1, 1}; }
+
+// --- Display ---------------------------------------------------------------
+
+void WindowHost::Present(const ScreenImage& page, CursorPosition cursor) {
+  page_ = page;
+  cursor_ = cursor;
+  Draw();
+}
+
+// Nothing is drawn unless the picture has changed.
+void WindowHost::Draw() {
+  vga::Rasterise(vga::RasterInput{page_, cursor_, shape_, vga::BlinkPhaseAt(SinceStart())},
+                 vga::FrameView(frame_.data(), vga::kFramePixels));
+  if (frame_ == shown_) return;
+  display_.Show(std::span<const std::uint8_t, vga::kFramePixels>(frame_.data(), vga::kFramePixels));
+  shown_ = frame_;
+}
+
+// The BIOS reports the colour underline in the colour text mode.
+std::uint16_t WindowHost::ReadCursorShape() { return kColourUnderlineShape; }
+
+void WindowHost::SetCursorShape(std::uint16_t shape) { shape_ = shape; }
+
+// --- Events ----------------------------------------------------------------
+
+// Waits for window events until `until`, waking for nothing else than the next blink
+// edge, and brings the picture up to date. A deadline is met to well under a
+// millisecond; a blink edge may be met up to a millisecond late.
+void WindowHost::AwaitEvents(std::optional<Clock::time_point> until) {
+  Draw();
+  const bool cursorShown = OnScreen(cursor_.col, cursor_.row) && vga::CursorScanLines(shape_).has_value();
+  const std::optional<Nanoseconds> edge = vga::NextBlinkEdge(SinceStart(), cursorShown, vga::PageBlinks(page_));
+  const Clock::time_point now = Clock::now();
+  int timeout = -1;
+  if (until && (!edge || *until <= start_ + *edge)) {
+    if (*until - now < Milliseconds(1)) std::this_thread::sleep_until(*until);
+    timeout = MillisecondsUntil(*until - Clock::now(), false);
+  } else if (edge) {
+    timeout = MillisecondsUntil(start_ + *edge - now, true);
+  }
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, timeout)) {
+    HandleEvent(event);
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+  }
+  Draw();
+}
+
+void WindowHost::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      if (!released_) RequestBreak();
+      return;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        display_.Repaint();
+      return;
+    case SDL_KEYDOWN:
+      if (released_) {
+        dismissed_ = dismissed_ || event.key.repeat == 0;
+        return;
+      }
+      HandleKeys(keys_.OnKeyDown(event.key));
+      return;
+    case SDL_TEXTINPUT:
+      if (!released_) HandleKeys(keys_.OnText(event.text));
+      return;
+    default:
+      if (event.type == speaker_.DrainedEventType()) speaker_.OnDrained();
+      return;
+  }
+}
+
+void WindowHost::HandleKeys(const KeyOutcome& outcome) {
+  if (outcome.command == WindowCommand::FullScreen) display_.ToggleFullScreen();
+  if (outcome.command == WindowCommand::Scaling) display_.ToggleScaling();
+  queue_.insert(queue_.end(), outcome.keys.begin(), outcome.keys.end());
+  if (outcome.breakRequest) RequestBreak();
+}
+
+void WindowHost::CatchBreakRequests(std::atomic<bool>* flag) { breakFlag_ = flag; }
+
+// The flag first, in one store, then the key that wakes a waiting ReadKey.
+void WindowHost::RequestBreak() {
+  if (breakFlag_ != nullptr) breakFlag_->store(true);
+  queue_.push_back(kBreakKey);
+}
+
+PcKey WindowHost::WaitKey() {
+  while (queue_.empty()) AwaitEvents(std::nullopt);
+  const PcKey key = queue_.front();
+  queue_.pop_front();
+  return key;
+}
+
+void WindowHost::DiscardQueuedKeys() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+  queue_.clear();
+}
+
+// --- Speaker -----------------------------------------------------------------
+
+void WindowHost::StartTone(double hz) { speaker_.Sound(SinceStart(), hz); }
+void WindowHost::StopTone() { speaker_.Silence(SinceStart()); }
+void WindowHost::Bell() { speaker_.Beep(SinceStart()); }
+
+void WindowHost::Sleep(std::uint16_t ms) {
+  const Clock::time_point until = Clock::now() + Milliseconds(ms);
+  while (Clock::now() < until) AwaitEvents(until);
+}
+
+// --- Files ---------------------------------------------------------------------
+
+HostError WindowHost::CreateOutputFile(std::string_view name, HostFileHandle& file) {
+  return files_.Create(name, file);
+}
+HostError WindowHost::WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) {
+  return files_.Write(file, bytes, written);
+}
+HostError WindowHost::CommitOutputFile(HostFileHandle file) { return files_.Commit(file); }
+void WindowHost::DiscardOutputFile(HostFileHandle file) { files_.Discard(file); }
+
+// --- Process -------------------------------------------------------------------
+
+void WindowHost::Release() {
+  if (released_) return;
+  Draw();
+  released_ = true;
+  breakFlag_ = nullptr;
+}
+
+// On the PC the report came out on the screen, at the cursor, as DOS wrote standard
+// output there; the window shows it so, by the console's own write rules.
+void WindowHost::WriteStandardOutput(std::string_view bytes) {
+  WriteAllTo(kStandardOutput, bytes);
+  Console report(*this);
+  report.VisiblePage = page_;
+  report.SetCursorPos(static_cast<std::int16_t>(cursor_.col), static_cast<std::int16_t>(cursor_.row));
+  report.CurrentAttribute = kLightGreyOnBlack;
+  report.WriteText(bytes);
+  page_ = report.VisiblePage;
+  cursor_ = report.Cursor();
+  Draw();
+}
+
+void WindowHost::EndProcess(int exitCode) {
+  Release();
+  if (!closed_) AwaitDismissal();
+  std::fflush(nullptr);
+  SDL_Quit();
+  std::exit(exitCode);
+}
+
+// Keys typed before the end do not count; one pressed after it does.
+void WindowHost::AwaitDismissal() {
+  display_.SetTitle(programName_ + " has ended: press a key or close the window");
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  while (!dismissed_ && !closed_) AwaitEvents(std::nullopt);
+}
+
+}  // namespace console::window

@@ -1,0 +1,93 @@
+// The console in a desktop window, shown as the VGA's colour text mode showed it: the
+// page through the rasteriser, keys from the window's key events, the speaker through
+// the sound output, files in the current directory. The program's thread is the
+// window's: it waits for window events in ReadKey and Delay, and at no other time.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console_host.h"
+#include "cursor_shape.h"
+#include "posix_file_system.h"
+#include "window_display.h"
+#include "window_keys.h"
+#include "window_speaker.h"
+
+namespace console::window {
+
+class WindowHost final : public ConsoleHost {
+ public:
+  explicit WindowHost(std::string programName);
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+  ~WindowHost() override;
+
+  // Opens the window. Returns false, with the reason in `error`, when there is none.
+  bool Start(std::string& error);
+
+  std::uint8_t VideoMode() override;
+  Attribute AttributeUnderCursor() override;
+  CursorPosition CursorAtStart() override;
+
+  void Present(const ScreenImage& page, CursorPosition cursor) override;
+  std::uint16_t ReadCursorShape() override;
+  void SetCursorShape(std::uint16_t shape) override;
+
+  void CatchBreakRequests(std::atomic<bool>* flag) override;
+  PcKey WaitKey() override;
+  void DiscardQueuedKeys() override;
+
+  void StartTone(double hz) override;
+  void StopTone() override;
+  void Bell() override;
+  void Sleep(std::uint16_t ms) override;
+
+  HostError CreateOutputFile(std::string_view name, HostFileHandle& file) override;
+  HostError WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) override;
+  HostError CommitOutputFile(HostFileHandle file) override;
+  void DiscardOutputFile(HostFileHandle file) override;
+
+  // The program's last picture stays in the window until the user presses a key or
+  // closes it; a program ended by closing the window goes at once.
+  void Release() override;
+  void WriteStandardOutput(std::string_view bytes) override;
+  [[noreturn]] void EndProcess(int exitCode) override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  Nanoseconds SinceStart() const;
+  void Draw();
+  void AwaitEvents(std::optional<Clock::time_point> until);
+  void HandleEvent(const SDL_Event& event);
+  void HandleKeys(const KeyOutcome& outcome);
+  void RequestBreak();
+  void AwaitDismissal();
+
+  std::string programName_;
+  Clock::time_point start_ = Clock::now();
+  WindowDisplay display_;
+  WindowKeys keys_;
+  WindowSpeaker speaker_;
+  posix::PosixFileSystem files_;
+
+  ScreenImage page_{};
+  CursorPosition cursor_{};
+  CursorShape shape_ = kColourUnderlineShape;
+  std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(vga::kFramePixels);
+  std::vector<std::uint8_t> shown_;  // the frame in the window; empty before the first
+
+  std::deque<PcKey> queue_;
+  std::atomic<bool>* breakFlag_ = nullptr;
+  bool closed_ = false;     // the user closed the window
+  bool released_ = false;   // the program has ended
+  bool dismissed_ = false;  // a key after the end
+};
+
+}  // namespace console::window

@@ -1,0 +1,91 @@
+#include "window_speaker.h"
+
+#include <span>
+
+namespace console::window {
+
+namespace {
+
+constexpr int kSampleRate = 48000;
+constexpr Uint16 kBufferSamples = 512;
+// The first command after silence is placed two buffers ahead of what has been
+// rendered, beyond any buffer the device may already have asked for.
+constexpr int kLeadBuffers = 2;
+
+}  // namespace
+
+WindowSpeaker::WindowSpeaker() : drainedEvent_(SDL_RegisterEvents(1)) {}
+
+WindowSpeaker::~WindowSpeaker() { Close(); }
+
+void WindowSpeaker::Sound(Nanoseconds at, double hz) { Add(at, hz); }
+
+void WindowSpeaker::Silence(Nanoseconds at) {
+  if (playing_) Add(at, std::nullopt);
+}
+
+void WindowSpeaker::Beep(Nanoseconds at) {
+  Add(at, vga::kBeepHz);
+  Add(at + vga::kBeepLength, std::nullopt);
+}
+
+void WindowSpeaker::Add(Nanoseconds at, std::optional<double> hz) {
+  if (!playing_ && !Open()) return;
+  SDL_LockAudioDevice(playing_->device);
+  playing_->timeline.Add(at, hz);
+  playing_->drainedSent = false;
+  SDL_UnlockAudioDevice(playing_->device);
+}
+
+bool WindowSpeaker::Open() {
+  if (unavailable_) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    unavailable_ = true;
+    return false;
+  }
+  SDL_AudioSpec wanted{};
+  wanted.freq = kSampleRate;
+  wanted.format = AUDIO_F32SYS;
+  wanted.channels = 1;
+  wanted.samples = kBufferSamples;
+  wanted.callback = &WindowSpeaker::Fill;
+  wanted.userdata = this;
+  SDL_AudioSpec got{};
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device == 0) {
+    unavailable_ = true;
+    return false;
+  }
+  playing_.emplace(
+      Playing{device, vga::SpeakerWave(got.freq), SpeakerTimeline(got.freq, std::int64_t{kLeadBuffers} * got.samples)});
+  SDL_PauseAudioDevice(device, 0);
+  return true;
+}
+
+void WindowSpeaker::OnDrained() {
+  if (!playing_) return;
+  SDL_LockAudioDevice(playing_->device);
+  const bool idle = playing_->timeline.Idle(playing_->wave);
+  SDL_UnlockAudioDevice(playing_->device);
+  if (idle) Close();
+}
+
+void WindowSpeaker::Close() {
+  if (!playing_) return;
+  SDL_CloseAudioDevice(playing_->device);
+  playing_.reset();
+}
+
+// On SDL's audio thread, with the device locked.
+void WindowSpeaker::Fill(void* self, Uint8* stream, int length) {
+  Playing& playing = *static_cast<WindowSpeaker*>(self)->playing_;
+  const std::span<float> samples(reinterpret_cast<float*>(stream), static_cast<std::size_t>(length) / sizeof(float));
+  playing.timeline.Render(playing.wave, samples);
+  if (playing.drainedSent || !playing.timeline.Idle(playing.wave)) return;
+  playing.drainedSent = true;
+  SDL_Event drained{};
+  drained.type = static_cast<WindowSpeaker*>(self)->drainedEvent_;
+  SDL_PushEvent(&drained);
+}
+
+}  // namespace console::window

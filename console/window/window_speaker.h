@@ -1,0 +1,52 @@
+// The PC speaker on the desktop's sound output through SDL's audio. The device is
+// opened at the first sound and closed again once everything has played, so a silent
+// program has no audio thread waking up.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "speaker_timeline.h"
+#include "speaker_wave.h"
+
+namespace console::window {
+
+class WindowSpeaker {
+ public:
+  WindowSpeaker();
+  WindowSpeaker(const WindowSpeaker&) = delete;
+  WindowSpeaker& operator=(const WindowSpeaker&) = delete;
+  ~WindowSpeaker();
+
+  // `at` is the program's steady clock.
+  void Sound(Nanoseconds at, double hz);
+  void Silence(Nanoseconds at);
+  void Beep(Nanoseconds at);
+
+  // The SDL event type the audio thread pushes when all has been played.
+  std::uint32_t DrainedEventType() const { return drainedEvent_; }
+  // Closes the device if it has nothing left to play.
+  void OnDrained();
+
+ private:
+  struct Playing {
+    SDL_AudioDeviceID device;
+    vga::SpeakerWave wave;
+    SpeakerTimeline timeline;
+    bool drainedSent = false;
+  };
+
+  bool Open();
+  void Add(Nanoseconds at, std::optional<double> hz);
+  void Close();
+  static void Fill(void* self, Uint8* stream, int length);
+
+  std::uint32_t drainedEvent_;
+  std::optional<Playing> playing_;
+  bool unavailable_ = false;  // no audio here: the speaker stays silent
+};
+
+}  // namespace console::window

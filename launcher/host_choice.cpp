@@ -1,0 +1,38 @@
+#include "host_choice.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace launcher {
+
+namespace {
+
+constexpr const char* kTerminalPath = "/dev/tty";
+constexpr const char* kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY"};
+
+}  // namespace
+
+Host ChooseHost(bool windowAsked, bool terminalAsked, bool hasTerminal, bool hasDisplay) {
+  if (terminalAsked) return Host::Terminal;
+  if (windowAsked) return Host::Window;
+  return !hasTerminal && hasDisplay ? Host::Window : Host::Terminal;
+}
+
+bool HasTerminal() {
+  const int tty = open(kTerminalPath, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return false;
+  close(tty);
+  return true;
+}
+
+bool HasDisplay() {
+  for (const char* variable : kDisplayVariables) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+}  // namespace launcher
