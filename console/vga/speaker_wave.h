@@ -28,6 +28,8 @@ class SpeakerWave {
 
   // Silent and faded out: nothing more to play until the next Sound.
   bool Quiet() const { return target_ == 0 && gain_ == 0; }
+  // Not fading in or out.
+  bool Steady() const { return gain_ == target_; }
 
  private:
   double sampleRate_;

@@ -31,6 +31,8 @@ class SpeakerTimeline {
 
   // Nothing pending and nothing sounding: the device may close.
   bool Idle(const vga::SpeakerWave& wave) const { return pending_.empty() && wave.Quiet(); }
+  // Nothing pending and no fade under way: all that was asked for has been played.
+  bool Played(const vga::SpeakerWave& wave) const { return pending_.empty() && wave.Steady(); }
 
  private:
   struct Command {

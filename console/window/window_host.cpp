@@ -18,6 +18,7 @@ namespace {
 constexpr std::uint8_t kColourTextMode = 3;
 constexpr Attribute kLightGreyOnBlack = 7;
 constexpr int kStandardOutput = 1;
+constexpr std::chrono::milliseconds kLateSleepAllowance{50};
 using Milliseconds = std::chrono::milliseconds;
 
 bool WriteAllTo(int fd, std::string_view bytes) {
@@ -35,6 +36,14 @@ int MillisecondsUntil(std::chrono::steady_clock::duration left, bool roundUp) {
   return static_cast<int>(std::max<Milliseconds::rep>(0, whole.count()));
 }
 
+// SDL falls back on drivers that show nothing when it finds no display; those count
+// only when asked for by name.
+bool OnADisplay() {
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  const bool invisible = driver == "offscreen" || driver == "dummy";
+  return !invisible || SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+}
+
 }  // namespace
 
 WindowHost::WindowHost(std::string programName) : programName_(std::move(programName)) {}
@@ -46,6 +55,10 @@ bool WindowHost::Start(std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
+    return false;
+  }
+  if (!OnADisplay()) {
+    error = "there is no display to show it on";
     return false;
   }
   if (!display_.Open(programName_, error)) return false;
@@ -163,13 +176,22 @@ void WindowHost::DiscardQueuedKeys() {
 
 // --- Speaker -----------------------------------------------------------------
 
-void WindowHost::StartTone(double hz) { speaker_.Sound(SinceStart(), hz); }
-void WindowHost::StopTone() { speaker_.Silence(SinceStart()); }
-void WindowHost::Bell() { speaker_.Beep(SinceStart()); }
+void WindowHost::StartTone(double hz) { speaker_.Sound(SpeakerTime(), hz); }
+void WindowHost::StopTone() { speaker_.Silence(SpeakerTime()); }
+void WindowHost::Bell() { speaker_.Beep(SpeakerTime()); }
+
+// A command that follows a Delay at once counts from the moment the Delay was to end:
+// on a busy machine the wait may end a little late, and the PC's did not.
+Nanoseconds WindowHost::SpeakerTime() const {
+  const Clock::time_point now = Clock::now();
+  if (lastSleepEnd_ && now - *lastSleepEnd_ < kLateSleepAllowance) return *lastSleepEnd_ - start_;
+  return now - start_;
+}
 
 void WindowHost::Sleep(std::uint16_t ms) {
   const Clock::time_point until = Clock::now() + Milliseconds(ms);
   while (Clock::now() < until) AwaitEvents(until);
+  lastSleepEnd_ = until;
 }
 
 // --- Files ---------------------------------------------------------------------
@@ -209,8 +231,11 @@ void WindowHost::WriteStandardOutput(std::string_view bytes) {
 void WindowHost::EndProcess(int exitCode) {
   Release();
   if (!closed_) AwaitDismissal();
+  speaker_.Finish();
   std::fflush(nullptr);
-  SDL_Quit();
+  // No SDL_Quit: the window goes with the process's connection. SDL's wake-up message,
+  // sent on a second connection of its own, could otherwise reach the server after the
+  // window was destroyed and end the process with an X error instead of its status.
   std::exit(exitCode);
 }
 

@@ -63,6 +63,7 @@ class WindowHost final : public ConsoleHost {
   using Clock = std::chrono::steady_clock;
 
   Nanoseconds SinceStart() const;
+  Nanoseconds SpeakerTime() const;
   void Draw();
   void AwaitEvents(std::optional<Clock::time_point> until);
   void HandleEvent(const SDL_Event& event);
@@ -82,6 +83,8 @@ class WindowHost final : public ConsoleHost {
   CursorShape shape_ = kColourUnderlineShape;
   std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(vga::kFramePixels);
   std::vector<std::uint8_t> shown_;  // the frame in the window; empty before the first
+
+  std::optional<Clock::time_point> lastSleepEnd_;
 
   std::deque<PcKey> queue_;
   std::atomic<bool>* breakFlag_ = nullptr;

@@ -70,6 +70,18 @@ void WindowSpeaker::OnDrained() {
   if (idle) Close();
 }
 
+void WindowSpeaker::Finish() {
+  constexpr Uint32 kPollMilliseconds = 5;
+  while (playing_) {
+    SDL_LockAudioDevice(playing_->device);
+    const bool played = playing_->timeline.Played(playing_->wave);
+    SDL_UnlockAudioDevice(playing_->device);
+    if (played) break;
+    SDL_Delay(kPollMilliseconds);
+  }
+  Close();
+}
+
 void WindowSpeaker::Close() {
   if (!playing_) return;
   SDL_CloseAudioDevice(playing_->device);

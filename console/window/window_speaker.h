@@ -30,6 +30,9 @@ class WindowSpeaker {
   std::uint32_t DrainedEventType() const { return drainedEvent_; }
   // Closes the device if it has nothing left to play.
   void OnDrained();
+  // At the program's end: lets what has been given play out (a tone left sounding
+  // sounds on to the end of its fade-in), then closes the device.
+  void Finish();
 
  private:
   struct Playing {

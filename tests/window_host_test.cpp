@@ -1,0 +1,477 @@
+// The real programs in the window host, on a private X server: keys go in as real X key
+// events, and the window's pixels are read back and held against the rasteriser's
+// picture of what the same keys give on the scripted host. Every way out, a whole
+// appgen run to its saved file, the speaker through SDL's disk audio driver, the
+// scaling, and the programs' independence from SDL.
+//
+// With WINDOW_SCREENSHOTS=<folder> in the environment, the screens are also written
+// there as window_*.png (the README's pictures come from docs/).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <variant>
+#include <vector>
+
+#include "console.h"
+#include "generator.h"
+#include "key_codes.h"
+#include "png_file.h"
+#include "rasteriser.h"
+#include "scripted_host.h"
+#include "vga_palette.h"
+#include "widescroll.h"
+#include "x_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using console::PcKey;
+using testing_support::Launch;
+using testing_support::RgbPicture;
+using testing_support::ScriptedHost;
+using testing_support::WindowProgram;
+using testing_support::XSession;
+
+constexpr int kBreakStatus = 255;
+constexpr const char* kEndedTitle = "has ended";
+constexpr const char* kUntypedFileName = "\u2219\u2219-ANSi.APP";  // two placeholders, a hyphen, the base name
+
+// --- Keys, for the window and for the scripted host alike ----------------------------
+
+struct Text {
+  std::string text;
+};
+struct Key {
+  std::string keysym;
+  PcKey pc;
+  std::vector<std::string_view> held = {};
+};
+struct Break {};
+using Step = std::variant<Text, Key, Break>;
+
+const Key kEnter{"Return", {console::kKeyEnter, 0}};
+const Key kEscape{"Escape", {console::kKeyEscape, 0}};
+const Key kDown{"Down", {0, console::kScanDown}};
+const Key kRight{"Right", {0, console::kScanRight}};
+const Key kLeft{"Left", {0, console::kScanLeft}};
+const Key kBackspace{"BackSpace", {console::kKeyBackspace, 0}};
+const Key kCtrlS{"s", {console::kKeyCtrlS, 0}, {"Control_L"}};
+const Key kAltS{"s", {0, console::kScanAltS}, {"Alt_L"}};
+
+class KeyScript {
+ public:
+  KeyScript& Add(Step step) {
+    steps_.push_back(std::move(step));
+    return *this;
+  }
+  KeyScript& Type(std::string text) { return Add(Text{std::move(text)}); }
+
+  void Feed(ScriptedHost& host) const {
+    for (const Step& step : steps_) {
+      if (const auto* text = std::get_if<Text>(&step)) host.Type(text->text);
+      if (const auto* key = std::get_if<Key>(&step)) {
+        if (key->pc.code == 0)
+          host.TypeExtended(key->pc.scan);
+        else
+          host.TypeCode(key->pc.code);
+      }
+      if (std::holds_alternative<Break>(step)) host.TypeBreak();
+    }
+  }
+
+  // The steps not sent yet.
+  void Send(WindowProgram& program) {
+    for (; sent_ < steps_.size(); ++sent_) {
+      const Step& step = steps_[sent_];
+      if (const auto* text = std::get_if<Text>(&step)) program.Type(text->text);
+      if (const auto* key = std::get_if<Key>(&step)) program.Press(key->keysym, key->held);
+      if (std::holds_alternative<Break>(step)) program.Press("Pause", {"Control_L"});
+    }
+  }
+
+ private:
+  std::vector<Step> steps_;
+  std::size_t sent_ = 0;
+};
+
+// --- What the window should show -----------------------------------------------------
+
+struct Shown {
+  console::ScreenImage page{};
+  console::CursorPosition cursor{};
+  std::uint16_t shape = 0;
+  std::string standardOutput;
+  std::optional<int> exitCode;  // the program has ended
+};
+
+using ProgramFunction = void (*)(console::ConsoleHost&);
+void Appgen(console::ConsoleHost& host) { appgen::RunAppgen(host); }
+void Widescroll(console::ConsoleHost& host) { widescroll::RunWidescroll(host); }
+
+// The oracle: the same keys on the scripted host. The window shows a report on
+// standard output at the cursor, as DOS wrote it on the PC's screen.
+Shown OnScriptedHost(ProgramFunction program, const KeyScript& keys, console::HostError createError = 0) {
+  ScriptedHost host;
+  host.createError = createError;
+  keys.Feed(host);
+  Shown shown;
+  try {
+    shown.exitCode = ScriptedHost::Run([&] { program(host); });
+  } catch (const testing_support::ScriptExhausted&) {
+  }
+  shown.page = host.presentedPage;
+  shown.cursor = host.presentedCursor;
+  shown.shape = host.cursorShape;
+  shown.standardOutput = host.standardOutput;
+  if (!host.standardOutput.empty()) {
+    console::Console report(host);
+    report.VisiblePage = shown.page;
+    report.SetCursorPos(static_cast<std::int16_t>(shown.cursor.col), static_cast<std::int16_t>(shown.cursor.row));
+    report.CurrentAttribute = 7;
+    report.WriteText(host.standardOutput);
+    shown.page = report.VisiblePage;
+    shown.cursor = report.Cursor();
+  }
+  return shown;
+}
+
+std::vector<std::uint8_t> Frame(const Shown& shown, console::vga::BlinkPhase phase) {
+  std::vector<std::uint8_t> frame(console::vga::kFramePixels);
+  console::vga::Rasterise({shown.page, shown.cursor, shown.shape, phase},
+                          console::vga::FrameView(frame.data(), console::vga::kFramePixels));
+  return frame;
+}
+
+// The picture at `multiple` times its size, placed at (left, top) of the window.
+bool PictureAt(const RgbPicture& window, const std::vector<std::uint8_t>& frame, int multiple, int left, int top) {
+  for (int y = 0; y < console::vga::kFrameHeight * multiple; ++y) {
+    for (int x = 0; x < console::vga::kFrameWidth * multiple; ++x) {
+      const console::Rgb rgb = console::kVgaPalette[frame[static_cast<std::size_t>(
+          y / multiple * console::vga::kFrameWidth + x / multiple)]];
+      const std::uint8_t* pixel = window.PixelAt(left + x, top + y);
+      if (rgb != console::Rgb{pixel[0], pixel[1], pixel[2]}) return false;
+    }
+  }
+  return true;
+}
+
+// In whatever phase the blink counter is.
+bool Shows(const RgbPicture& window, const Shown& shown, int multiple = 1, int left = 0, int top = 0) {
+  if (window.width < left + console::vga::kFrameWidth * multiple) return false;
+  if (window.height < top + console::vga::kFrameHeight * multiple) return false;
+  for (const bool cursor : {true, false})
+    for (const bool characters : {true, false})
+      if (PictureAt(window, Frame(shown, {cursor, characters}), multiple, left, top)) return true;
+  return false;
+}
+
+// --- The session -------------------------------------------------------------------------
+
+class WindowHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(session_.Ready()) << "Xvfb did not start";
+    folder_ = fs::temp_directory_path() / ("window_host_test_" + std::to_string(getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  WindowProgram& Start(const char* binary, std::vector<std::string> environment = {}) {
+    environment.push_back("SDL_AUDIODRIVER=dummy");
+    program_ = std::make_unique<WindowProgram>(session_, Launch{{binary, "--window"}, folder_.string(), environment});
+    EXPECT_TRUE(program_->AwaitWindow()) << binary << " opened no window";
+    return *program_;
+  }
+
+  // Sends what `keys` has not sent yet and waits for the window to show what the
+  // scripted host shows after all of them.
+  ::testing::AssertionResult SendAndExpect(ProgramFunction program, KeyScript& keys, const std::string& screenshot = "",
+                                           console::HostError createError = 0) {
+    keys.Send(*program_);
+    const Shown shown = OnScriptedHost(program, keys, createError);
+    if (!program_->AwaitPicture([&](const RgbPicture& window) { return Shows(window, shown); }))
+      return ::testing::AssertionFailure() << "the window never showed the scripted host's picture";
+    SaveScreenshot(screenshot);
+    return ::testing::AssertionSuccess();
+  }
+
+  void SaveScreenshot(const std::string& name) const {
+    const char* folder = std::getenv("WINDOW_SCREENSHOTS");
+    if (folder == nullptr || name.empty()) return;
+    EXPECT_TRUE(testing_support::WritePng(std::string(folder) + "/window_" + name + ".png", program_->Capture()));
+  }
+
+  // A key after the end closes the window; the exit status is the program's.
+  std::optional<int> DismissAndAwaitExit() {
+    EXPECT_TRUE(program_->AwaitTitle(kEndedTitle)) << program_->Title();
+    program_->Press("space");
+    return program_->AwaitExit();
+  }
+
+  XSession session_;
+  fs::path folder_;
+  std::unique_ptr<WindowProgram> program_;
+};
+
+TEST_F(WindowHostTest, WidescrollScrollsWithTheArrowsAndEndsOnEscAfterAKey) {
+  Start(WIDESCROLL_BINARY);
+  KeyScript keys;
+  EXPECT_TRUE(SendAndExpect(Widescroll, keys, "widescroll_window0"));
+  EXPECT_TRUE(SendAndExpect(Widescroll, keys.Add(kRight).Add(kRight)));
+  EXPECT_TRUE(SendAndExpect(Widescroll, keys.Add(Key{"Tab", {console::kKeyTab, 0}}), "widescroll_window8"));
+  EXPECT_TRUE(SendAndExpect(Widescroll, keys.Add(kLeft)));
+  EXPECT_TRUE(SendAndExpect(Widescroll, keys.Add(kEscape)));
+  EXPECT_EQ(DismissAndAwaitExit(), 0);
+  EXPECT_EQ(program_->StandardOutput(), "");
+}
+
+// appgen_run_test's first run, typed into the window: the saved file is byte for byte
+// the golden file the scripted host's run saves.
+TEST_F(WindowHostTest, AppgenFromTheMenuToTheSavedFile) {
+  Start(APPGEN_BINARY);
+  KeyScript keys;
+  EXPECT_TRUE(SendAndExpect(Appgen, keys, "kind_menu"));
+  EXPECT_TRUE(SendAndExpect(Appgen, keys.Add(kDown).Add(kDown).Add(kDown)));
+  EXPECT_TRUE(SendAndExpect(Appgen, keys.Add(kEnter)));
+  const std::vector<std::pair<int, std::vector<Step>>> firstPass = {
+      {0, {Text{"kip sarn"}}},
+      {1, {Text{"ks"}}},
+      {2, {Text{"MACDONALD"}}},
+      {3, {Text{"o'neil"}}},
+      {4, {Text{"555x1234567"}}},
+      {5, {Text{"800555"}, kBackspace, Text{"6000"}}},
+      {6, {Text{"ny"}}},
+      {8, {Text{"4you"}}},
+      {9, {Text{"c++ and pascal"}}},
+      {12, {Text{"widescroll"}}},
+      {20, {Text{"kip sarn"}}},
+      {21, {Text{"212"}}},
+      {25, {Text{"hello world, this is a long comment line"}}},
+  };
+  constexpr int kCoderFields = 32;
+  for (int field = 0; field < kCoderFields; ++field) {
+    for (const auto& [at, steps] : firstPass)
+      if (at == field)
+        for (const Step& step : steps) keys.Add(step);
+    keys.Add(kEnter);
+  }
+  EXPECT_TRUE(SendAndExpect(Appgen, keys, "form_filled"));
+  keys.Type("Quill").Add(kEnter).Type("q").Add(kEnter).Type("ab").Add(kEnter).Type("Z");
+  EXPECT_TRUE(SendAndExpect(Appgen, keys));
+  EXPECT_TRUE(SendAndExpect(Appgen, keys.Add(kCtrlS), "exit_screen"));
+  EXPECT_EQ(DismissAndAwaitExit(), 0);
+
+  std::ifstream saved(folder_ / "QS-CoDER.app", std::ios::binary);
+  std::ifstream golden(fs::path(SOURCE_DIR) / "tests/fixtures/appgen_run/CoderDownThreeTimes.app", std::ios::binary);
+  const std::vector<char> savedBytes{std::istreambuf_iterator<char>(saved), {}};
+  const std::vector<char> goldenBytes{std::istreambuf_iterator<char>(golden), {}};
+  EXPECT_FALSE(goldenBytes.empty());
+  EXPECT_EQ(savedBytes, goldenBytes);
+}
+
+// In a text field the arrow, navigation and function keys type the characters of
+// their scan codes, so what they type shows which code came; Alt-S saves.
+TEST_F(WindowHostTest, KeysByTheirPlaceGiveThePcsCodes) {
+  Start(APPGEN_BINARY);
+  KeyScript keys;
+  keys.Add(kEnter);
+  keys.Add(kLeft).Add(Key{"Home", {0, 71}}).Add(Key{"F1", {0, 59}}).Add(Key{"KP_Up", {0, console::kScanUp}});
+  keys.Add(Key{"1", {0, 120}, {"Alt_L"}}).Add(Key{"Delete", {0, 83}}).Add(Key{"Next", {0, 81}});
+  keys.Type(" Ab!").Add(Key{"a", {1, 0}, {"Control_L"}});
+  EXPECT_TRUE(SendAndExpect(Appgen, keys));
+  EXPECT_TRUE(SendAndExpect(Appgen, keys.Add(kAltS)));
+  EXPECT_EQ(DismissAndAwaitExit(), 0);
+  EXPECT_TRUE(fs::exists(folder_ / kUntypedFileName));
+}
+
+TEST_F(WindowHostTest, CtrlBreakEndsTheProgramWithCaretC) {
+  Start(APPGEN_BINARY);
+  KeyScript keys;
+  EXPECT_TRUE(SendAndExpect(Appgen, keys.Add(kEnter).Type("ab")));
+  EXPECT_TRUE(SendAndExpect(Appgen, keys.Add(Break{})));
+  EXPECT_EQ(DismissAndAwaitExit(), kBreakStatus);
+}
+
+TEST_F(WindowHostTest, ClosingTheWindowIsABreakRequestAndEndsAtOnce) {
+  Start(WIDESCROLL_BINARY);
+  KeyScript keys;
+  EXPECT_TRUE(SendAndExpect(Widescroll, keys));
+  program_->Close();
+  EXPECT_EQ(program_->AwaitExit(), kBreakStatus);
+  EXPECT_EQ(program_->StandardOutput(), "");
+}
+
+// The report goes to standard output and, as on the PC, onto the screen at the cursor.
+TEST_F(WindowHostTest, ARunTimeErrorIsReportedOnStandardOutputAndInTheWindow) {
+  const fs::path target = folder_ / kUntypedFileName;
+  std::ofstream(target) << "earlier";
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  Start(APPGEN_BINARY);
+  KeyScript keys;
+  EXPECT_TRUE(SendAndExpect(Appgen, keys.Add(kEnter).Add(kCtrlS), "", EACCES));
+  const Shown shown = OnScriptedHost(Appgen, keys, EACCES);
+  EXPECT_EQ(DismissAndAwaitExit(), shown.exitCode);
+  EXPECT_EQ(program_->StandardOutput(), shown.standardOutput);
+  EXPECT_EQ(program_->StandardOutput(), "Runtime error 005 at 0001:0042.\r\n");
+}
+
+// --- Scaling ---------------------------------------------------------------------------
+
+bool OnlyPaletteColours(const RgbPicture& window) {
+  std::set<console::Rgb, bool (*)(const console::Rgb&, const console::Rgb&)> colours(
+      [](const console::Rgb& a, const console::Rgb& b) {
+        return std::tie(a.red, a.green, a.blue) < std::tie(b.red, b.green, b.blue);
+      });
+  for (int y = 0; y < window.height; ++y)
+    for (int x = 0; x < window.width; ++x) {
+      const std::uint8_t* pixel = window.PixelAt(x, y);
+      colours.insert({pixel[0], pixel[1], pixel[2]});
+    }
+  for (const console::Rgb& colour : colours)
+    if (std::find(console::kVgaPalette.begin(), console::kVgaPalette.end(), colour) == console::kVgaPalette.end())
+      return false;
+  return true;
+}
+
+// Black around a picture whose rows and columns span exactly the 4:3 rectangle.
+bool FourByThreeIn(const RgbPicture& window) {
+  const int height = std::min(window.height, window.width * 3 / 4);
+  const int width = height * 4 / 3;
+  const int left = (window.width - width) / 2;
+  const int top = (window.height - height) / 2;
+  for (int y = 0; y < window.height; ++y)
+    for (int x = 0; x < window.width; ++x) {
+      const bool inside = x >= left && x < left + width && y >= top && y < top + height;
+      const std::uint8_t* pixel = window.PixelAt(x, y);
+      if (!inside && (pixel[0] | pixel[1] | pixel[2]) != 0) return false;
+    }
+  return OnlyPaletteColours(window);
+}
+
+// On a screen of 1600 x 1000 the window starts at twice the picture's size.
+TEST(WindowHostScaling, ThePictureScalesByWholeMultiplesOrToFourByThreeWithoutBlurring) {
+  XSession session(1600, 1000);
+  ASSERT_TRUE(session.Ready());
+  WindowProgram program(
+      session, Launch{{APPGEN_BINARY, "--window"}, fs::temp_directory_path().string(), {"SDL_AUDIODRIVER=dummy"}});
+  ASSERT_TRUE(program.AwaitWindow());
+  KeyScript keys;
+  const Shown menu = OnScriptedHost(Appgen, keys);
+  const auto at = [&](int width, int height, int multiple) {
+    return [=, &menu](const RgbPicture& window) {
+      return window.width == width && window.height == height &&
+             Shows(window, menu, multiple, (width - 720 * multiple) / 2, (height - 400 * multiple) / 2);
+    };
+  };
+  EXPECT_TRUE(program.AwaitPicture(at(1440, 800, 2))) << "the start: the largest whole multiple that fits";
+  program.PlaceAt(1000, 700);
+  EXPECT_TRUE(program.AwaitPicture(at(1000, 700, 1))) << "one whole multiple, centred";
+  program.PlaceAt(1500, 850);
+  EXPECT_TRUE(program.AwaitPicture(at(1500, 850, 2))) << "two whole multiples, centred";
+  program.Press("Return", {"Control_L", "Alt_L"});
+  EXPECT_TRUE(program.AwaitPicture(FourByThreeIn)) << "4:3, sharp";
+  program.Press("Return", {"Control_L", "Alt_L"});
+  EXPECT_TRUE(program.AwaitPicture(at(1500, 850, 2))) << "back to whole multiples";
+  program.Press("Return", {"Alt_L"});
+  EXPECT_TRUE(program.AwaitFullScreenRequest());
+  program.PlaceAt(1600, 1000);
+  EXPECT_TRUE(program.AwaitPicture(at(1600, 1000, 2))) << "full screen";
+  keys.Add(kDown);
+  keys.Send(program);
+  const Shown down = OnScriptedHost(Appgen, keys);
+  EXPECT_TRUE(program.AwaitPicture([&](const RgbPicture& window) { return Shows(window, down, 2, 80, 100); }))
+      << "the keys go to the program, not to the window";
+}
+
+// --- The speaker ---------------------------------------------------------------------------
+
+std::vector<float> ReadSamples(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  return samples;
+}
+
+// widescroll's beep at the left end: 500.08 Hz for 125 ms, counted in the samples SDL's
+// disk driver writes (48000 a second, 32-bit float, as the host asks for).
+TEST_F(WindowHostTest, TheSpeakerSoundsWidescrollsEndBeepAsThePcDid) {
+  constexpr double kRate = 48000;
+  constexpr float kHalfLevel = 0.125f;
+  const fs::path audio = folder_ / "speaker.raw";
+  program_ = std::make_unique<WindowProgram>(session_,
+                                             Launch{{WIDESCROLL_BINARY, "--window"},
+                                                    folder_.string(),
+                                                    {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio.string()}});
+  ASSERT_TRUE(program_->AwaitWindow());
+  KeyScript keys;
+  EXPECT_TRUE(SendAndExpect(Widescroll, keys.Add(kLeft)));
+  EXPECT_TRUE(SendAndExpect(Widescroll, keys.Add(kEscape)));
+  EXPECT_EQ(DismissAndAwaitExit(), 0);
+
+  const std::vector<float> samples = ReadSamples(audio);
+  std::vector<std::size_t> loud;
+  std::vector<std::size_t> rising;
+  for (std::size_t i = 1; i < samples.size(); ++i) {
+    if (std::abs(samples[i]) >= kHalfLevel) loud.push_back(i);
+    if (samples[i - 1] < 0 && samples[i] > 0) rising.push_back(i);  // the silence after is 0, not a crossing
+  }
+  ASSERT_GE(rising.size(), 2u);
+  ASSERT_FALSE(loud.empty());
+  const double hz =
+      static_cast<double>(rising.size() - 1) * kRate / static_cast<double>(rising.back() - rising.front());
+  EXPECT_NEAR(hz, 500.08, 0.2);
+  EXPECT_NEAR(static_cast<double>(loud.back() - loud.front()) / kRate * 1000, 125.0, 2.0);
+  const std::size_t halfPeriod = 48;
+  for (std::size_t i = 1; i < loud.size(); ++i) EXPECT_LE(loud[i] - loud[i - 1], halfPeriod) << "one beep, no gap";
+}
+
+// --- Without a window ---------------------------------------------------------------------------
+
+std::string CommandOutput(const std::string& command) {
+  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
+  std::string out;
+  char chunk[4096];
+  std::size_t count = 0;
+  while (pipe && (count = std::fread(chunk, 1, sizeof chunk, pipe.get())) > 0) out.append(chunk, count);
+  return out;
+}
+
+TEST(WindowHostModule, TheProgramsThemselvesLinkNoSdl) {
+  for (const char* binary : {APPGEN_BINARY, WIDESCROLL_BINARY}) {
+    const std::string libraries = CommandOutput(std::string("ldd ") + binary);
+    EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("SDL"), std::string::npos) << binary << " links SDL:\n" << libraries;
+  }
+}
+
+// A program without its window module, or without a display, says so in one line.
+TEST(WindowHostModule, WithoutAWindowTheProgramSaysSoAndEndsWithStatusOne) {
+  const fs::path alone = fs::temp_directory_path() / ("window_alone_" + std::to_string(getpid()));
+  fs::create_directories(alone);
+  fs::copy_file(APPGEN_BINARY, alone / "appgen");
+  const std::string withoutModule = CommandOutput((alone / "appgen").string() + " --window 2>&1; echo status $?");
+  EXPECT_NE(withoutModule.find("appgen: cannot open a window"), std::string::npos) << withoutModule;
+  EXPECT_NE(withoutModule.find("status 1"), std::string::npos) << withoutModule;
+  fs::remove_all(alone);
+  const std::string withoutDisplay = CommandOutput(std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + APPGEN_BINARY +
+                                                   " --window 2>&1; echo status $?");
+  EXPECT_NE(withoutDisplay.find("appgen: cannot open a window"), std::string::npos) << withoutDisplay;
+  EXPECT_NE(withoutDisplay.find("status 1"), std::string::npos) << withoutDisplay;
+}
+
+}  // namespace
