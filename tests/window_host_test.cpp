@@ -203,8 +203,12 @@ class WindowHostTest : public ::testing::Test {
                                            console::HostError createError = 0) {
     keys.Send(*program_);
     const Shown shown = OnScriptedHost(program, keys, createError);
-    if (!program_->AwaitPicture([&](const RgbPicture& window) { return Shows(window, shown); }))
-      return ::testing::AssertionFailure() << "the window never showed the scripted host's picture";
+    if (!program_->AwaitPicture([&](const RgbPicture& window) { return Shows(window, shown); })) {
+      const std::string capture = ::testing::TempDir() + "/window_host_test_" + std::to_string(getpid()) + ".png";
+      testing_support::WritePng(capture, program_->Capture());
+      return ::testing::AssertionFailure() << "the window never showed the scripted host's picture; it shows "
+                                           << capture << ", titled \"" << program_->Title() << "\"";
+    }
     SaveScreenshot(screenshot);
     return ::testing::AssertionSuccess();
   }

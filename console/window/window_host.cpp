@@ -18,7 +18,7 @@ namespace {
 constexpr std::uint8_t kColourTextMode = 3;
 constexpr Attribute kLightGreyOnBlack = 7;
 constexpr int kStandardOutput = 1;
-constexpr std::chrono::milliseconds kLateSleepAllowance{50};
+constexpr std::chrono::milliseconds kSpeakerAllowance{50};
 using Milliseconds = std::chrono::milliseconds;
 
 bool WriteAllTo(int fd, std::string_view bytes) {
@@ -180,18 +180,20 @@ void WindowHost::StartTone(double hz) { speaker_.Sound(SpeakerTime(), hz); }
 void WindowHost::StopTone() { speaker_.Silence(SpeakerTime()); }
 void WindowHost::Bell() { speaker_.Beep(SpeakerTime()); }
 
-// A command that follows a Delay at once counts from the moment the Delay was to end:
-// on a busy machine the wait may end a little late, and the PC's did not.
-Nanoseconds WindowHost::SpeakerTime() const {
+// The speaker's commands and the Delays between them keep the program's own spacing:
+// one that comes right after the last (the drawing before a Delay, a wait that ended
+// a little late on a busy machine) counts from it, as it would have on the PC, so a
+// Tone, Delay(125), NoTone sounds for 125 ms exactly.
+Nanoseconds WindowHost::SpeakerTime() {
   const Clock::time_point now = Clock::now();
-  if (lastSleepEnd_ && now - *lastSleepEnd_ < kLateSleepAllowance) return *lastSleepEnd_ - start_;
-  return now - start_;
+  if (!speakerMark_ || now - *speakerMark_ >= kSpeakerAllowance) speakerMark_ = now;
+  return *speakerMark_ - start_;
 }
 
 void WindowHost::Sleep(std::uint16_t ms) {
-  const Clock::time_point until = Clock::now() + Milliseconds(ms);
+  const Clock::time_point until = start_ + SpeakerTime() + Milliseconds(ms);
   while (Clock::now() < until) AwaitEvents(until);
-  lastSleepEnd_ = until;
+  speakerMark_ = until;
 }
 
 // --- Files ---------------------------------------------------------------------

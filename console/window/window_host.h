@@ -63,7 +63,7 @@ class WindowHost final : public ConsoleHost {
   using Clock = std::chrono::steady_clock;
 
   Nanoseconds SinceStart() const;
-  Nanoseconds SpeakerTime() const;
+  Nanoseconds SpeakerTime();
   void Draw();
   void AwaitEvents(std::optional<Clock::time_point> until);
   void HandleEvent(const SDL_Event& event);
@@ -84,7 +84,7 @@ class WindowHost final : public ConsoleHost {
   std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(vga::kFramePixels);
   std::vector<std::uint8_t> shown_;  // the frame in the window; empty before the first
 
-  std::optional<Clock::time_point> lastSleepEnd_;
+  std::optional<Clock::time_point> speakerMark_;  // the last speaker command or Delay end
 
   std::deque<PcKey> queue_;
   std::atomic<bool>* breakFlag_ = nullptr;

@@ -5,10 +5,12 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -24,6 +26,8 @@ constexpr const char* kServer = "Xvfb";
 constexpr int kScreenDepth = 24;
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr auto kProgramEndLimit = std::chrono::seconds(30);
+constexpr auto kSessionLimit = std::chrono::seconds(240);
+constexpr int kServerStartLimitMs = 20000;
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
@@ -50,7 +54,8 @@ pid_t StartServer(const std::string& screen, std::string& name) {
   close(pipeEnds[1]);
   std::string number;
   char ch = 0;
-  while (read(pipeEnds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+  pollfd reply{pipeEnds[0], POLLIN, 0};
+  while (poll(&reply, 1, kServerStartLimitMs) == 1 && read(pipeEnds[0], &ch, 1) == 1 && ch != '\n') number += ch;
   close(pipeEnds[0]);
   name = ":" + number;
   return number.empty() ? -1 : pid;
@@ -109,9 +114,23 @@ XSession::XSession(int width, int height) {
   if (server_ > 0) display_ = XOpenDisplay(name_.c_str());
   // The requests that windows send the window manager.
   if (display_ != nullptr) XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+  watchdog_ = std::thread([this] { Watch(); });
+}
+
+void XSession::Watch() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (ended_.wait_for(lock, kSessionLimit, [this] { return ending_; })) return;
+  std::fprintf(stderr, "x_session: the session on %s is over its time limit; stopping its server\n", name_.c_str());
+  if (server_ > 0) kill(server_, SIGKILL);
 }
 
 XSession::~XSession() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  ended_.notify_one();
+  watchdog_.join();
   if (display_ != nullptr) XCloseDisplay(display_);
   if (server_ > 0) {
     kill(server_, SIGTERM);
@@ -125,6 +144,7 @@ WindowProgram::WindowProgram(XSession& session, const Launch& launch)
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
   environment.push_back("DISPLAY=" + session.DisplayName());
+  environment.push_back(std::string("LSAN_OPTIONS=print_suppressions=0:suppressions=") + WINDOW_LEAK_SUPPRESSIONS);
   environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
   pid_ = fork();
   if (pid_ == 0) {

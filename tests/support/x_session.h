@@ -8,10 +8,13 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "png_file.h"
@@ -31,9 +34,17 @@ class XSession {
   Display* Connection() const { return display_; }
 
  private:
+  // A session that outlives its limit has hung somewhere in the X server: the server is
+  // stopped, so that every call on it fails and the test ends instead of waiting.
+  void Watch();
+
   pid_t server_ = -1;
   std::string name_;
   Display* display_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool ending_ = false;
+  std::thread watchdog_;
 };
 
 struct Launch {
