@@ -25,11 +25,11 @@
 #include <variant>
 #include <vector>
 
-#include "console.h"
 #include "generator.h"
 #include "key_codes.h"
 #include "png_file.h"
 #include "rasteriser.h"
+#include "scratch_directory.h"
 #include "scripted_host.h"
 #include "vga_palette.h"
 #include "widescroll.h"
@@ -121,8 +121,7 @@ using ProgramFunction = void (*)(console::ConsoleHost&);
 void Appgen(console::ConsoleHost& host) { appgen::RunAppgen(host); }
 void Widescroll(console::ConsoleHost& host) { widescroll::RunWidescroll(host); }
 
-// The oracle: the same keys on the scripted host. The window shows a report on
-// standard output at the cursor, as DOS wrote it on the PC's screen.
+// The oracle: the same keys on the scripted host.
 Shown OnScriptedHost(ProgramFunction program, const KeyScript& keys, console::HostError createError = 0) {
   ScriptedHost host;
   host.createError = createError;
@@ -136,15 +135,6 @@ Shown OnScriptedHost(ProgramFunction program, const KeyScript& keys, console::Ho
   shown.cursor = host.presentedCursor;
   shown.shape = host.cursorShape;
   shown.standardOutput = host.standardOutput;
-  if (!host.standardOutput.empty()) {
-    console::Console report(host);
-    report.VisiblePage = shown.page;
-    report.SetCursorPos(static_cast<std::int16_t>(shown.cursor.col), static_cast<std::int16_t>(shown.cursor.row));
-    report.CurrentAttribute = 7;
-    report.WriteText(host.standardOutput);
-    shown.page = report.VisiblePage;
-    shown.cursor = report.Cursor();
-  }
   return shown;
 }
 
@@ -182,13 +172,7 @@ bool Shows(const RgbPicture& window, const Shown& shown, int multiple = 1, int l
 
 class WindowHostTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(session_.Ready()) << "Xvfb did not start";
-    folder_ = fs::temp_directory_path() / ("window_host_test_" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  void SetUp() override { ASSERT_TRUE(session_.Ready()) << "Xvfb did not start"; }
 
   WindowProgram& Start(const char* binary, std::vector<std::string> environment = {}) {
     environment.push_back("SDL_AUDIODRIVER=dummy");
@@ -227,7 +211,8 @@ class WindowHostTest : public ::testing::Test {
   }
 
   XSession session_;
-  fs::path folder_;
+  testing_support::ScratchDirectory scratch_{"window_host_test"};
+  const fs::path& folder_ = scratch_.path();
   std::unique_ptr<WindowProgram> program_;
 };
 
@@ -319,7 +304,7 @@ TEST_F(WindowHostTest, ClosingTheWindowIsABreakRequestAndEndsAtOnce) {
   EXPECT_EQ(program_->StandardOutput(), "");
 }
 
-// The report goes to standard output and, as on the PC, onto the screen at the cursor.
+// The report goes to standard output and into the window's title; the picture stays.
 TEST_F(WindowHostTest, ARunTimeErrorIsReportedOnStandardOutputAndInTheWindow) {
   const fs::path target = folder_ / kUntypedFileName;
   std::ofstream(target) << "earlier";
@@ -328,6 +313,7 @@ TEST_F(WindowHostTest, ARunTimeErrorIsReportedOnStandardOutputAndInTheWindow) {
   KeyScript keys;
   EXPECT_TRUE(SendAndExpect(Appgen, keys.Add(kEnter).Add(kCtrlS), "", EACCES));
   const Shown shown = OnScriptedHost(Appgen, keys, EACCES);
+  EXPECT_TRUE(program_->AwaitTitle("has ended: Runtime error 005 at 0001:0042. press a key")) << program_->Title();
   EXPECT_EQ(DismissAndAwaitExit(), shown.exitCode);
   EXPECT_EQ(program_->StandardOutput(), shown.standardOutput);
   EXPECT_EQ(program_->StandardOutput(), "Runtime error 005 at 0001:0042.\r\n");
@@ -465,13 +451,12 @@ TEST(WindowHostModule, TheProgramsThemselvesLinkNoSdl) {
 
 // A program without its window module, or without a display, says so in one line.
 TEST(WindowHostModule, WithoutAWindowTheProgramSaysSoAndEndsWithStatusOne) {
-  const fs::path alone = fs::temp_directory_path() / ("window_alone_" + std::to_string(getpid()));
-  fs::create_directories(alone);
+  const testing_support::ScratchDirectory scratch("window_alone");
+  const fs::path& alone = scratch.path();
   fs::copy_file(APPGEN_BINARY, alone / "appgen");
   const std::string withoutModule = CommandOutput((alone / "appgen").string() + " --window 2>&1; echo status $?");
   EXPECT_NE(withoutModule.find("appgen: cannot open a window"), std::string::npos) << withoutModule;
   EXPECT_NE(withoutModule.find("status 1"), std::string::npos) << withoutModule;
-  fs::remove_all(alone);
   const std::string withoutDisplay = CommandOutput(std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + APPGEN_BINARY +
                                                    " --window 2>&1; echo status $?");
   EXPECT_NE(withoutDisplay.find("appgen: cannot open a window"), std::string::npos) << withoutDisplay;

@@ -1,18 +1,22 @@
-// The desktop window the picture is shown in, through SDL's renderer: the frame goes up
-// as a texture and is drawn scaled without smoothing, centred on black.
+// The desktop window the picture is shown in. The frame is scaled here, each output pixel
+// the colour of one picture pixel, into a picture of the window's size, and only what
+// changed goes to the window (SDL's window surface, no GPU renderer): a blinking cursor
+// costs the cursor's cell.
 #pragma once
 
 #include <SDL.h>
 
-#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "picture_placement.h"
-#include "rasteriser.h"
+#include "text_mode.h"
 
 namespace console::window {
+
+using FramePixels = std::span<const std::uint8_t, vga::kFramePixels>;
 
 class WindowDisplay {
  public:
@@ -25,21 +29,33 @@ class WindowDisplay {
   // Returns false, with SDL's reason in `error`, when there is no window to be had.
   bool Open(const std::string& title, std::string& error);
 
-  // Shows a frame of PC colour numbers.
-  void Show(std::span<const std::uint8_t, vga::kFramePixels> frame);
-  // Draws the last frame again, after the window was uncovered or resized.
+  // Shows a frame of PC colour numbers: the cells that changed since the last.
+  void Show(FramePixels frame);
+  // Draws everything again, for a window of a new size.
   void Repaint();
+  // Puts the picture up again where the window was uncovered.
+  void Uncovered();
 
   void SetTitle(const std::string& title);
   void ToggleFullScreen();
   void ToggleScaling();
 
  private:
+  struct Area {
+    int left, top, right, bottom;  // in frame pixels, right and bottom excluded
+  };
+
+  bool PrepareOutput();
+  SDL_Rect Draw(const Area& area);
+  void Send(const std::vector<SDL_Rect>& rects);
+
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* output_ = nullptr;  // the picture at the window's size, 32-bit ARGB
   Scaling scaling_ = Scaling::WholeMultiple;
-  std::vector<std::uint32_t> argb_ = std::vector<std::uint32_t>(vga::kFramePixels);
+  // The first output column of each frame column, and one more for the right edge; rows alike.
+  std::vector<int> columnStarts_;
+  std::vector<int> rowStarts_;
+  std::vector<std::uint8_t> shown_ = std::vector<std::uint8_t>(vga::kFramePixels);
 };
 
 }  // namespace console::window

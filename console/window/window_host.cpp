@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "console.h"
 #include "cursor_lines.h"
+#include "rasteriser.h"
 
 namespace console::window {
 
@@ -53,6 +53,9 @@ WindowHost::~WindowHost() = default;
 bool WindowHost::Start(std::string& error) {
   // A program that waits for a key for an hour should not keep the screen saver away.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window's own pixels (shared memory on X), not a GPU renderer under them: the
+  // display scales the picture itself and sends only what changed.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return false;
@@ -67,7 +70,9 @@ bool WindowHost::Start(std::string& error) {
   return true;
 }
 
-Nanoseconds WindowHost::SinceStart() const { return Clock::now() - start_; }
+// The steady clock's own count: the blink counter, like the VGA's, runs whatever the
+// program does, from the machine's start.
+Nanoseconds WindowHost::Now() { return Clock::now().time_since_epoch(); }
 
 std::uint8_t WindowHost::VideoMode() { return kColourTextMode; }
 Attribute WindowHost::AttributeUnderCursor() { return kLightGreyOnBlack; }
@@ -81,13 +86,12 @@ void WindowHost::Present(const ScreenImage& page, CursorPosition cursor) {
   Draw();
 }
 
-// Nothing is drawn unless the picture has changed.
+// Nothing goes to the window unless the picture has changed, and then only the cells
+// that did.
 void WindowHost::Draw() {
-  vga::Rasterise(vga::RasterInput{page_, cursor_, shape_, vga::BlinkPhaseAt(SinceStart())},
+  vga::Rasterise(vga::RasterInput{page_, cursor_, shape_, vga::BlinkPhaseAt(Now())},
                  vga::FrameView(frame_.data(), vga::kFramePixels));
-  if (frame_ == shown_) return;
-  display_.Show(std::span<const std::uint8_t, vga::kFramePixels>(frame_.data(), vga::kFramePixels));
-  shown_ = frame_;
+  display_.Show(FramePixels(frame_.data(), vga::kFramePixels));
 }
 
 // The BIOS reports the colour underline in the colour text mode.
@@ -98,25 +102,27 @@ void WindowHost::SetCursorShape(std::uint16_t shape) { shape_ = shape; }
 // --- Events ----------------------------------------------------------------
 
 // Waits for window events until `until`, waking for nothing else than the next blink
-// edge, and brings the picture up to date. A deadline is met to well under a
-// millisecond; a blink edge may be met up to a millisecond late.
+// edge or the moment the quiet speaker's device closes, and brings the picture up to date. A deadline is met to well
+// under a millisecond; a blink edge may be met up to a millisecond late.
 void WindowHost::AwaitEvents(std::optional<Clock::time_point> until) {
   Draw();
   const bool cursorShown = OnScreen(cursor_.col, cursor_.row) && vga::CursorScanLines(shape_).has_value();
-  const std::optional<Nanoseconds> edge = vga::NextBlinkEdge(SinceStart(), cursorShown, vga::PageBlinks(page_));
+  std::optional<Nanoseconds> wake = vga::NextBlinkEdge(Now(), cursorShown, vga::PageBlinks(page_));
+  if (const std::optional<Nanoseconds> close = speaker_.CloseAt(); close && (!wake || *close < *wake)) wake = close;
   const Clock::time_point now = Clock::now();
   int timeout = -1;
-  if (until && (!edge || *until <= start_ + *edge)) {
+  if (until && (!wake || *until <= Clock::time_point(*wake))) {
     if (*until - now < Milliseconds(1)) std::this_thread::sleep_until(*until);
     timeout = MillisecondsUntil(*until - Clock::now(), false);
-  } else if (edge) {
-    timeout = MillisecondsUntil(start_ + *edge - now, true);
+  } else if (wake) {
+    timeout = MillisecondsUntil(Clock::time_point(*wake) - now, true);
   }
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, timeout)) {
     HandleEvent(event);
     while (SDL_PollEvent(&event)) HandleEvent(event);
   }
+  speaker_.CloseIfQuiet(Now());
   Draw();
 }
 
@@ -127,8 +133,8 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
       if (!released_) RequestBreak();
       return;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-        display_.Repaint();
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) display_.Repaint();
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED) display_.Uncovered();
       return;
     case SDL_KEYDOWN:
       if (released_) {
@@ -141,7 +147,7 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
       if (!released_) HandleKeys(keys_.OnText(event.text));
       return;
     default:
-      if (event.type == speaker_.DrainedEventType()) speaker_.OnDrained();
+      if (event.type == speaker_.DrainedEventType()) speaker_.OnDrained(Now());
       return;
   }
 }
@@ -187,11 +193,11 @@ void WindowHost::Bell() { speaker_.Beep(SpeakerTime()); }
 Nanoseconds WindowHost::SpeakerTime() {
   const Clock::time_point now = Clock::now();
   if (!speakerMark_ || now - *speakerMark_ >= kSpeakerAllowance) speakerMark_ = now;
-  return *speakerMark_ - start_;
+  return speakerMark_->time_since_epoch();
 }
 
 void WindowHost::Sleep(std::uint16_t ms) {
-  const Clock::time_point until = start_ + SpeakerTime() + Milliseconds(ms);
+  const Clock::time_point until = Clock::time_point(SpeakerTime()) + Milliseconds(ms);
   while (Clock::now() < until) AwaitEvents(until);
   speakerMark_ = until;
 }
@@ -216,18 +222,11 @@ void WindowHost::Release() {
   breakFlag_ = nullptr;
 }
 
-// On the PC the report came out on the screen, at the cursor, as DOS wrote standard
-// output there; the window shows it so, by the console's own write rules.
+// The report goes to standard output, and the window's title shows it until the window
+// closes; the picture stays as the program left it.
 void WindowHost::WriteStandardOutput(std::string_view bytes) {
   WriteAllTo(kStandardOutput, bytes);
-  Console report(*this);
-  report.VisiblePage = page_;
-  report.SetCursorPos(static_cast<std::int16_t>(cursor_.col), static_cast<std::int16_t>(cursor_.row));
-  report.CurrentAttribute = kLightGreyOnBlack;
-  report.WriteText(bytes);
-  page_ = report.VisiblePage;
-  cursor_ = report.Cursor();
-  Draw();
+  report_ += bytes;
 }
 
 void WindowHost::EndProcess(int exitCode) {
@@ -243,7 +242,9 @@ void WindowHost::EndProcess(int exitCode) {
 
 // Keys typed before the end do not count; one pressed after it does.
 void WindowHost::AwaitDismissal() {
-  display_.SetTitle(programName_ + " has ended: press a key or close the window");
+  std::string report = report_.substr(0, report_.find_first_of("\r\n"));
+  if (!report.empty()) report += " ";
+  display_.SetTitle(programName_ + " has ended: " + report + "press a key or close the window");
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   while (!dismissed_ && !closed_) AwaitEvents(std::nullopt);

@@ -54,7 +54,9 @@ class WindowHost final : public ConsoleHost {
   void DiscardOutputFile(HostFileHandle file) override;
 
   // The program's last picture stays in the window until the user presses a key or
-  // closes it; a program ended by closing the window goes at once.
+  // closes it, the title saying that the program has ended (with the run-time error
+  // report, if one went to standard output); a program ended by closing the window goes
+  // at once.
   void Release() override;
   void WriteStandardOutput(std::string_view bytes) override;
   [[noreturn]] void EndProcess(int exitCode) override;
@@ -62,7 +64,7 @@ class WindowHost final : public ConsoleHost {
  private:
   using Clock = std::chrono::steady_clock;
 
-  Nanoseconds SinceStart() const;
+  static Nanoseconds Now();
   Nanoseconds SpeakerTime();
   void Draw();
   void AwaitEvents(std::optional<Clock::time_point> until);
@@ -72,7 +74,6 @@ class WindowHost final : public ConsoleHost {
   void AwaitDismissal();
 
   std::string programName_;
-  Clock::time_point start_ = Clock::now();
   WindowDisplay display_;
   WindowKeys keys_;
   WindowSpeaker speaker_;
@@ -82,9 +83,10 @@ class WindowHost final : public ConsoleHost {
   CursorPosition cursor_{};
   CursorShape shape_ = kColourUnderlineShape;
   std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(vga::kFramePixels);
-  std::vector<std::uint8_t> shown_;  // the frame in the window; empty before the first
 
   std::optional<Clock::time_point> speakerMark_;  // the last speaker command or Delay end
+
+  std::string report_;  // what went to standard output
 
   std::deque<PcKey> queue_;
   std::atomic<bool>* breakFlag_ = nullptr;

@@ -11,6 +11,7 @@ constexpr Uint16 kBufferSamples = 512;
 // The first command after silence is placed two buffers ahead of what has been
 // rendered, beyond any buffer the device may already have asked for.
 constexpr int kLeadBuffers = 2;
+constexpr std::chrono::seconds kQuietBeforeClosing{1};
 
 }  // namespace
 
@@ -35,6 +36,7 @@ void WindowSpeaker::Add(Nanoseconds at, std::optional<double> hz) {
   playing_->timeline.Add(at, hz);
   playing_->drainedSent = false;
   SDL_UnlockAudioDevice(playing_->device);
+  drainedAt_.reset();
 }
 
 bool WindowSpeaker::Open() {
@@ -62,12 +64,24 @@ bool WindowSpeaker::Open() {
   return true;
 }
 
-void WindowSpeaker::OnDrained() {
-  if (!playing_) return;
+bool WindowSpeaker::Idle() {
   SDL_LockAudioDevice(playing_->device);
   const bool idle = playing_->timeline.Idle(playing_->wave);
   SDL_UnlockAudioDevice(playing_->device);
-  if (idle) Close();
+  return idle;
+}
+
+void WindowSpeaker::OnDrained(Nanoseconds now) {
+  if (playing_ && Idle()) drainedAt_ = now;
+}
+
+std::optional<Nanoseconds> WindowSpeaker::CloseAt() const {
+  if (!drainedAt_) return std::nullopt;
+  return *drainedAt_ + kQuietBeforeClosing;
+}
+
+void WindowSpeaker::CloseIfQuiet(Nanoseconds now) {
+  if (drainedAt_ && now >= *CloseAt() && Idle()) Close();
 }
 
 void WindowSpeaker::Finish() {
@@ -83,6 +97,7 @@ void WindowSpeaker::Finish() {
 }
 
 void WindowSpeaker::Close() {
+  drainedAt_.reset();
   if (!playing_) return;
   SDL_CloseAudioDevice(playing_->device);
   playing_.reset();

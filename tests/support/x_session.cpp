@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +43,7 @@ pid_t StartServer(const std::string& screen, std::string& name) {
   if (pipe(pipeEnds) != 0) return -1;
   const pid_t pid = fork();
   if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // the server goes with the test, however it ends
     close(pipeEnds[0]);
     const int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, STDERR_FILENO);
@@ -60,6 +62,10 @@ pid_t StartServer(const std::string& screen, std::string& name) {
   name = ":" + number;
   return number.empty() ? -1 : pid;
 }
+
+// A request on a window that has just gone (the program ended between two looks) is no
+// reason to end the test, as Xlib's own handler would.
+int IgnoreError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
 
 Atom AtomNamed(Display* display, const char* name) { return XInternAtom(display, name, False); }
 
@@ -112,6 +118,7 @@ XSession::XSession(int width, int height) {
   server_ =
       StartServer(std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(kScreenDepth), name_);
   if (server_ > 0) display_ = XOpenDisplay(name_.c_str());
+  XSetErrorHandler(&IgnoreError);
   // The requests that windows send the window manager.
   if (display_ != nullptr) XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
   watchdog_ = std::thread([this] { Watch(); });
@@ -139,7 +146,8 @@ XSession::~XSession() {
 }
 
 WindowProgram::WindowProgram(XSession& session, const Launch& launch)
-    : session_(session), outputPath_(launch.folder + "/standard_output") {
+    : session_(session),
+      outputPath_(launch.standardOutput.empty() ? launch.folder + "/standard_output" : launch.standardOutput) {
   std::vector<std::string> arguments = launch.arguments;
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
@@ -148,7 +156,8 @@ WindowProgram::WindowProgram(XSession& session, const Launch& launch)
   environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
   pid_ = fork();
   if (pid_ == 0) {
-    setsid();  // no controlling terminal, as from a desktop launcher
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // the program goes with the test, however it ends
+    setsid();                          // no controlling terminal, as from a desktop launcher
     if (chdir(launch.folder.c_str()) != 0) _exit(127);
     const int output = open(outputPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(output, STDOUT_FILENO);
@@ -176,6 +185,7 @@ bool WindowProgram::AwaitWindow() {
 }
 
 RgbPicture WindowProgram::Capture() const {
+  if (window_ == 0) return {};
   Display* display = session_.Connection();
   XWindowAttributes attributes{};
   XGetWindowAttributes(display, window_, &attributes);
@@ -202,6 +212,7 @@ bool WindowProgram::AwaitPicture(const std::function<bool(const RgbPicture&)>& w
 }
 
 std::string WindowProgram::Title() const {
+  if (window_ == 0) return "";
   char* name = nullptr;
   if (!XFetchName(session_.Connection(), window_, &name) || name == nullptr) return "";
   std::string title(name);
@@ -230,19 +241,24 @@ void WindowProgram::Press(std::string_view key, const std::vector<std::string_vi
   for (auto modifier = held.rbegin(); modifier != held.rend(); ++modifier) KeyEvent(KeycodeOf(*modifier), false);
 }
 
-// Printable ASCII: each character's keysym is its own code.
-void WindowProgram::Type(std::string_view text) {
+// Printable ASCII: each character's keysym is its own code; Shift is held where the US
+// layout puts the character on a shifted key.
+void WindowProgram::PressCharacter(char character, const std::vector<std::string_view>& held) {
   Display* display = session_.Connection();
+  const auto keysym = static_cast<KeySym>(static_cast<unsigned char>(character));
+  const KeyCode keycode = XKeysymToKeycode(display, keysym);
+  const bool shifted = XkbKeycodeToKeysym(display, keycode, 0, 0) != keysym;
   const unsigned shift = KeycodeOf("Shift_L");
-  for (char ch : text) {
-    const auto keysym = static_cast<KeySym>(static_cast<unsigned char>(ch));
-    const KeyCode keycode = XKeysymToKeycode(display, keysym);
-    const bool shifted = XkbKeycodeToKeysym(display, keycode, 0, 0) != keysym;
-    if (shifted) KeyEvent(shift, true);
-    KeyEvent(keycode, true);
-    KeyEvent(keycode, false);
-    if (shifted) KeyEvent(shift, false);
-  }
+  for (std::string_view modifier : held) KeyEvent(KeycodeOf(modifier), true);
+  if (shifted) KeyEvent(shift, true);
+  KeyEvent(keycode, true);
+  KeyEvent(keycode, false);
+  if (shifted) KeyEvent(shift, false);
+  for (auto modifier = held.rbegin(); modifier != held.rend(); ++modifier) KeyEvent(KeycodeOf(*modifier), false);
+}
+
+void WindowProgram::Type(std::string_view text) {
+  for (char ch : text) PressCharacter(ch);
 }
 
 void WindowProgram::Close() {

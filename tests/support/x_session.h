@@ -51,6 +51,7 @@ struct Launch {
   std::vector<std::string> arguments;         // the program first
   std::string folder;                         // its current directory
   std::vector<std::string> environment = {};  // NAME=value, added to the test's
+  std::string standardOutput = {};            // the file it goes to; "" for one in `folder`
 };
 
 // One program on the session, without a terminal, its standard output kept.
@@ -64,6 +65,9 @@ class WindowProgram {
   // Waits for the program's window to be shown and gives it the keyboard.
   bool AwaitWindow();
 
+  Window Id() const { return window_; }
+  pid_t Pid() const { return pid_; }
+
   // The window's pixels as they are now.
   RgbPicture Capture() const;
   // Polls the window until `wanted` holds for its pixels; false if it never does.
@@ -75,6 +79,7 @@ class WindowProgram {
   // modifier names held ("Control_L", "Alt_L", "Shift_L"); text character by character,
   // with Shift where the US layout needs it.
   void Press(std::string_view key, const std::vector<std::string_view>& held = {});
+  void PressCharacter(char character, const std::vector<std::string_view>& held = {});
   void Type(std::string_view text);
   // The window manager's close button.
   void Close();
