@@ -8,9 +8,10 @@ namespace {
 
 constexpr int kSampleRate = 48000;
 constexpr Uint16 kBufferSamples = 512;
-// The first command after silence is placed two buffers ahead of what has been
-// rendered, beyond any buffer the device may already have asked for.
-constexpr int kLeadBuffers = 2;
+// The first command after silence is placed four buffers (43 ms) ahead of what has been
+// rendered: beyond any buffer the device may already have asked for, and beyond what it
+// renders meanwhile when the program gives the next command a few milliseconds late.
+constexpr int kLeadBuffers = 4;
 constexpr std::chrono::seconds kQuietBeforeClosing{1};
 
 }  // namespace

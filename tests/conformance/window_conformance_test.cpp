@@ -35,8 +35,9 @@ constexpr auto kPollEvery = std::chrono::milliseconds(20);
 constexpr const char* kEndedTitle = "has ended";
 constexpr std::size_t kPhases = 4;
 // A picture counts for a phase taken from this long after the phase began (the window
-// draws the edge's picture within a few milliseconds) to its end.
-constexpr auto kSettle = std::chrono::milliseconds(30);
+// draws the edge's picture within a few milliseconds, a sanitizer build within tens) to
+// its end.
+constexpr auto kSettle = std::chrono::milliseconds(50);
 constexpr auto kPhasesLimit = std::chrono::seconds(3);
 
 constexpr double kSampleRate = 48000;  // what the window host asks SDL for
