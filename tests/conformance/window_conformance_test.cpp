@@ -4,6 +4,7 @@
 // the blink counter, which runs on the machine's steady clock as the VGA's ran from
 // power-on, so the driver knows each picture's phase from the time it was taken. The
 // speaker is read from the samples SDL's disk audio driver writes.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -34,10 +35,11 @@ constexpr auto kTimeout = std::chrono::seconds(10);
 constexpr auto kPollEvery = std::chrono::milliseconds(20);
 constexpr const char* kEndedTitle = "has ended";
 constexpr std::size_t kPhases = 4;
-// A picture counts for a phase taken from this long after the phase began (the window
-// draws the edge's picture within a few milliseconds, a sanitizer build within tens) to
-// its end.
-constexpr auto kSettle = std::chrono::milliseconds(50);
+// A phase's picture is sure once taken this long into the phase (the window draws the
+// edge's picture within a few milliseconds, a sanitizer build on a busy machine within
+// tens); the cursor's phases last 114 ms.
+constexpr auto kSettle = std::chrono::milliseconds(80);
+constexpr auto kCursorPhase = std::chrono::nanoseconds(114'140'000);
 constexpr auto kPhasesLimit = std::chrono::seconds(3);
 
 constexpr double kSampleRate = 48000;  // what the window host asks SDL for
@@ -201,25 +203,44 @@ class WindowDriver : public HostDriver {
  private:
   fs::path Audio() const { return scratch_.path() / "speaker.raw"; }
 
-  // Pictures taken well inside each of the four phases of the blink counter.
+  // A picture of each of the four phases of the blink counter, the latest taken inside
+  // its phase: the longer the window has had to draw the phase's picture, the surer it
+  // shows it, also on a busy machine.
   ShownScreen ReadWindow() {
-    std::map<std::pair<bool, bool>, VgaPicture> pictures;
+    struct Taken {
+      Nanoseconds intoPhase;
+      VgaPicture picture;
+    };
+    std::map<std::pair<bool, bool>, Taken> pictures;
+    const auto settled = [&] {
+      return pictures.size() == kPhases && std::all_of(pictures.begin(), pictures.end(), [](const auto& taken) {
+               return taken.second.intoPhase >= kSettle;
+             });
+    };
     const auto limit = Clock::now() + kPhasesLimit;
-    while (pictures.size() < kPhases && Clock::now() < limit) {
+    while (!settled() && Clock::now() < limit) {
       const Nanoseconds before = Clock::now().time_since_epoch();
       const console::vga::BlinkPhase phase = console::vga::BlinkPhaseAt(before);
-      const bool settled = console::vga::BlinkPhaseAt(before - kSettle) == phase;
+      const Nanoseconds intoPhase = IntoPhase(before);
       const RgbPicture window = program_->Capture();
       const bool samePhase = console::vga::BlinkPhaseAt(Clock::now().time_since_epoch()) == phase;
-      if (settled && samePhase && window.width == console::vga::kFrameWidth &&
-          window.height == console::vga::kFrameHeight)
-        pictures.insert({{phase.cursorShown, phase.charactersShown}, AsVgaPicture(window, phase)});
+      const auto key = std::pair{phase.cursorShown, phase.charactersShown};
+      const auto earlier = pictures.find(key);
+      if (samePhase && window.width == console::vga::kFrameWidth && window.height == console::vga::kFrameHeight &&
+          (earlier == pictures.end() || earlier->second.intoPhase < intoPhase))
+        pictures.insert_or_assign(key, Taken{intoPhase, AsVgaPicture(window, phase)});
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::vector<VgaPicture> taken;
-    for (auto& [phase, picture] : pictures) taken.push_back(std::move(picture));
+    for (auto& [phase, picture] : pictures) taken.push_back(std::move(picture.picture));
     const testing_support::VgaPage read = testing_support::ReadVgaPage(taken);
     return ShownScreen{read.page, read.cursor, read.unreadable};
+  }
+
+  // How long the blink counter has been in the phase it is in at `now`.
+  static Nanoseconds IntoPhase(Nanoseconds now) {
+    const Nanoseconds edge = *console::vga::NextBlinkEdge(now, true, true);
+    return now - (edge - kCursorPhase);
   }
 
   testing_support::ScratchDirectory scratch_{"window_conformance"};
