@@ -25,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "disk_audio.h"
 #include "generator.h"
 #include "key_codes.h"
 #include "png_file.h"
@@ -389,14 +390,6 @@ TEST(WindowHostScaling, ThePictureScalesByWholeMultiplesOrToFourByThreeWithoutBl
 
 // --- The speaker ---------------------------------------------------------------------------
 
-std::vector<float> ReadSamples(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-  std::vector<float> samples(bytes.size() / sizeof(float));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-  return samples;
-}
-
 // widescroll's beep at the left end: 500.08 Hz for 125 ms, counted in the samples SDL's
 // disk driver writes (48000 a second, 32-bit float, as the host asks for).
 TEST_F(WindowHostTest, TheSpeakerSoundsWidescrollsEndBeepAsThePcDid) {
@@ -413,7 +406,7 @@ TEST_F(WindowHostTest, TheSpeakerSoundsWidescrollsEndBeepAsThePcDid) {
   EXPECT_TRUE(SendAndExpect(Widescroll, keys.Add(kEscape)));
   EXPECT_EQ(DismissAndAwaitExit(), 0);
 
-  const std::vector<float> samples = ReadSamples(audio);
+  const std::vector<float> samples = testing_support::ReadDiskAudio(audio.string());
   std::vector<std::size_t> loud;
   std::vector<std::size_t> rising;
   for (std::size_t i = 1; i < samples.size(); ++i) {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "blink_clock.h"
+#include "disk_audio.h"
 #include "host_conformance.h"
 #include "scratch_directory.h"
 #include "text_mode.h"
@@ -74,14 +75,6 @@ VgaPicture AsVgaPicture(const RgbPicture& window, console::vga::BlinkPhase phase
     picture.rgba[pixel * 4 + 3] = 0xFF;
   }
   return picture;
-}
-
-std::vector<float> ReadSamples(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-  std::vector<float> samples(bytes.size() / sizeof(float));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-  return samples;
 }
 
 // The pitch of a run of rising edges, by least squares over their sample positions, read
@@ -186,7 +179,7 @@ class WindowDriver : public HostDriver {
   SpeakerLog Speaker() override {
     // The device plays a little ahead of the program and writes as it plays.
     std::this_thread::sleep_for(kAudioSettle);
-    return SpeakerLog{false, SoundsIn(ReadSamples(Audio()))};
+    return SpeakerLog{false, SoundsIn(testing_support::ReadDiskAudio(Audio().string()))};
   }
 
   std::map<std::string, std::string> Files() override {
