@@ -56,6 +56,8 @@ const ParseCase kParseCases[] = {
     {"LongerName",       {"--helpme"},              false, false, "--helpme"},
     {"AfterAnOption",    {"--help", "menu"},        true,  false, "menu"},
     {"EmptyArgument",    {""},                      false, false, ""},
+    {"HostOptions",      {"--window", "--terminal"}, false, false, nullptr},
+    {"HostOptionTypo",   {"--windows"},             false, false, "--windows"},
 };
 // clang-format on
 
