@@ -19,6 +19,7 @@
 #include "control_sequences.h"
 #include "cursor_shape.h"
 #include "end_placement.h"
+#include "write_all.h"
 
 namespace console::terminal {
 
@@ -51,16 +52,6 @@ std::optional<Milliseconds> Earliest(std::optional<Milliseconds> a, std::optiona
 int PollTimeout(std::optional<Milliseconds> wake) {
   if (!wake) return -1;  // nothing waits: block until something happens
   return static_cast<int>(std::clamp<Milliseconds>(*wake - Now(), 0, INT_MAX));
-}
-
-bool WriteAllTo(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 // The lines already on the terminal go up into its scrollback: line feeds on the
@@ -258,7 +249,7 @@ TerminalSize TerminalHost::ReadSize() const {
   return TerminalSize{size.ws_col, size.ws_row};
 }
 
-bool TerminalHost::WriteAll(std::string_view bytes) { return state_ == State::Lost || WriteAllTo(tty_, bytes); }
+bool TerminalHost::WriteAll(std::string_view bytes) { return state_ == State::Lost || posix::WriteAll(tty_, bytes); }
 
 // Running, with the terminal ours to give back.
 bool TerminalHost::HoldsTerminal() const { return state_ == State::Running || state_ == State::AwaitingContinue; }
@@ -479,7 +470,7 @@ void TerminalHost::AwaitAttributesReply() {
   while (!profile_.replies.attributesAnswered && state_ != State::Lost && Now() < until) AwaitInput(until);
 }
 
-void TerminalHost::WriteStandardOutput(std::string_view bytes) { WriteAllTo(kStandardOutput, bytes); }
+void TerminalHost::WriteStandardOutput(std::string_view bytes) { posix::WriteAll(kStandardOutput, bytes); }
 
 void TerminalHost::EndProcess(int exitCode) {
   Release();

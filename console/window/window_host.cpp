@@ -10,6 +10,7 @@
 
 #include "cursor_lines.h"
 #include "rasteriser.h"
+#include "write_all.h"
 
 namespace console::window {
 
@@ -20,16 +21,6 @@ constexpr Attribute kLightGreyOnBlack = 7;
 constexpr int kStandardOutput = 1;
 constexpr std::chrono::milliseconds kSpeakerAllowance{50};
 using Milliseconds = std::chrono::milliseconds;
-
-bool WriteAllTo(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 int MillisecondsUntil(std::chrono::steady_clock::duration left, bool roundUp) {
   const auto whole = roundUp ? std::chrono::ceil<Milliseconds>(left) : std::chrono::floor<Milliseconds>(left);
@@ -225,7 +216,7 @@ void WindowHost::Release() {
 // The report goes to standard output, and the window's title shows it until the window
 // closes; the picture stays as the program left it.
 void WindowHost::WriteStandardOutput(std::string_view bytes) {
-  WriteAllTo(kStandardOutput, bytes);
+  posix::WriteAll(kStandardOutput, bytes);
   report_ += bytes;
 }
 

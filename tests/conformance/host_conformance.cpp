@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io_error_numbers.h"
+#include "pc_timer.h"
 #include "scenarios.h"
 
 namespace conformance {
@@ -15,7 +16,7 @@ namespace {
 using console::KeyName;
 using console::ScreenImage;
 
-constexpr double kTimerClockHz = 1193181;  // the PC timer: a tone is its clock over a whole divisor
+constexpr double kTimerClockHz = console::kPcTimerClockHz;  // a tone is the clock over a whole divisor
 constexpr double kPitchTolerance = 0.01;
 constexpr int kDifferencesShown = 8;
 constexpr std::uint8_t kBlank = ' ';

@@ -16,6 +16,7 @@
 #include "blink_clock.h"
 #include "disk_audio.h"
 #include "host_conformance.h"
+#include "pc_timer.h"
 #include "scratch_directory.h"
 #include "text_mode.h"
 #include "vga_page_reader.h"
@@ -44,7 +45,7 @@ constexpr auto kCursorPhase = std::chrono::nanoseconds(114'140'000);
 constexpr auto kPhasesLimit = std::chrono::seconds(3);
 
 constexpr double kSampleRate = 48000;  // what the window host asks SDL for
-constexpr double kTimerClockHz = 1193181;
+constexpr double kTimerClockHz = console::kPcTimerClockHz;
 constexpr std::size_t kSilentSamples = 48;  // a millisecond of zeros ends a sound
 constexpr auto kAudioSettle = std::chrono::milliseconds(60);
 
