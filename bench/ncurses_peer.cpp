@@ -7,14 +7,13 @@
 #endif
 #include <ncursesw/curses.h>
 
-#include <clocale>
 #include <cstdio>
-#include <exception>
 #include <map>
 #include <optional>
 #include <utility>
 
 #include "frame_file.h"
+#include "peer_main.h"
 
 namespace {
 
@@ -49,14 +48,7 @@ class Painter {
   std::map<std::pair<int, int>, short> pairs_;
 };
 
-int DrawFrames(const char* path) {
-  bench::FrameReader frames(path);
-  std::optional<bench::Frame> frame = frames.Next();
-  if (!frame) {
-    std::fprintf(stderr, "ncurses_peer: no frames in %s\n", path);
-    return 1;
-  }
-  std::setlocale(LC_ALL, "");
+int DrawFrames(bench::FrameReader& frames, bench::Frame first) {
   // The terminal itself, like the terminal host, not standard output.
   FILE* terminal = std::fopen("/dev/tty", "r+");
   if (terminal == nullptr || newterm(nullptr, terminal, terminal) == nullptr) {
@@ -69,7 +61,7 @@ int DrawFrames(const char* path) {
   start_color();
   use_default_colors();
   Painter painter;
-  for (; frame; frame = frames.Next()) {
+  for (std::optional<bench::Frame> frame = std::move(first); frame; frame = frames.Next()) {
     painter.Draw(*frame);
     getch();
   }
@@ -79,15 +71,4 @@ int DrawFrames(const char* path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: ncurses_peer FRAMES\n");
-    return 2;
-  }
-  try {
-    return DrawFrames(argv[1]);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "ncurses_peer: %s\n", error.what());
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return bench::PeerMain(argc, argv, "ncurses_peer", &DrawFrames); }

@@ -7,15 +7,14 @@
 #define ENABLE_SLFUTURE_CONST 1  // the names it is given are const
 #include <slang.h>
 
-#include <clocale>
 #include <cstdio>
-#include <exception>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "frame_file.h"
+#include "peer_main.h"
 
 namespace {
 
@@ -57,14 +56,7 @@ class Painter {
   std::map<std::pair<std::pair<int, int>, bool>, SLsmg_Color_Type> objects_;
 };
 
-int DrawFrames(const char* path) {
-  bench::FrameReader frames(path);
-  std::optional<bench::Frame> frame = frames.Next();
-  if (!frame) {
-    std::fprintf(stderr, "slang_peer: no frames in %s\n", path);
-    return 1;
-  }
-  std::setlocale(LC_ALL, "");
+int DrawFrames(bench::FrameReader& frames, bench::Frame first) {
   // The terminal itself, like the terminal host, not standard output.
   const int terminal = open("/dev/tty", O_RDWR);
   if (terminal < 0) {
@@ -80,7 +72,7 @@ int DrawFrames(const char* path) {
     return 1;
   }
   Painter painter;
-  for (; frame; frame = frames.Next()) {
+  for (std::optional<bench::Frame> frame = std::move(first); frame; frame = frames.Next()) {
     painter.Draw(*frame);
     SLang_getkey();
   }
@@ -92,15 +84,4 @@ int DrawFrames(const char* path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: slang_peer FRAMES\n");
-    return 2;
-  }
-  try {
-    return DrawFrames(argv[1]);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "slang_peer: %s\n", error.what());
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return bench::PeerMain(argc, argv, "slang_peer", &DrawFrames); }

@@ -30,6 +30,7 @@ constexpr CursorShape kColourUnderlineShape = 0x0607;
 constexpr CursorShape kMonochromeUnderlineShape = 0x0C0D;
 constexpr CursorShape kHiddenShape = kCursorHideBit;
 constexpr std::uint8_t kMonochromeVideoMode = 7;
+constexpr std::uint8_t kColourTextMode = 3;  // the mode every host starts in
 
 class CursorShapeControl {
  public:

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "cursor_shape.h"
 #include "page_calls.h"
 #include "posix_file_system.h"
 #include "speaker_wave.h"
@@ -12,7 +13,6 @@ namespace console::browser {
 namespace {
 
 // A fresh page has no screen to inherit: the PC's colour text mode after a clear.
-constexpr std::uint8_t kColourTextMode = 3;
 constexpr Attribute kStartAttribute = MakeAttribute(7, 0);
 constexpr CursorPosition kStartCursor{1, 1};
 

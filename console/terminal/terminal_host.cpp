@@ -25,7 +25,6 @@ namespace console::terminal {
 
 namespace {
 
-constexpr std::uint8_t kColourTextMode = 3;
 // A terminal cannot report its cursor shape; the PC's colour underline stands for
 // whatever the terminal's own cursor is.
 constexpr CursorShape kStartShape = kColourUnderlineShape;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "cursor_lines.h"
+#include "cursor_shape.h"
 #include "rasteriser.h"
 #include "write_all.h"
 
@@ -16,7 +17,6 @@ namespace console::window {
 
 namespace {
 
-constexpr std::uint8_t kColourTextMode = 3;
 constexpr Attribute kLightGreyOnBlack = 7;
 constexpr int kStandardOutput = 1;
 constexpr std::chrono::milliseconds kSpeakerAllowance{50};
