@@ -9,7 +9,7 @@
 
 #include "colours.h"
 
-namespace console::terminal {
+namespace console::ansi {
 namespace {
 
 struct Placed {
@@ -49,4 +49,4 @@ INSTANTIATE_TEST_SUITE_P(Pages, LastDrawnRowTest, testing::Values(
 // clang-format on
 
 }  // namespace
-}  // namespace console::terminal
+}  // namespace console::ansi

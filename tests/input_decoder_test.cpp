@@ -17,14 +17,14 @@
 namespace {
 
 using console::PcKey;
-using console::terminal::EscapeDeadlineFor;
-using console::terminal::InputDecoder;
-using console::terminal::InputEvent;
-using console::terminal::InputKind;
-using console::terminal::kLocalEscapeDeadline;
-using console::terminal::kLongestEscapeDeadline;
-using console::terminal::kReplyTimeLimit;
-using console::terminal::Milliseconds;
+using console::ansi::EscapeDeadlineFor;
+using console::ansi::InputDecoder;
+using console::ansi::InputEvent;
+using console::ansi::InputKind;
+using console::ansi::kLocalEscapeDeadline;
+using console::ansi::kLongestEscapeDeadline;
+using console::ansi::kReplyTimeLimit;
+using console::ansi::Milliseconds;
 using fuzz_input::DecoderFor;
 using fuzz_input::Link;
 using Events = std::vector<InputEvent>;

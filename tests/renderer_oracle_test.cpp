@@ -13,8 +13,8 @@
 
 namespace {
 
-using console::terminal::ColourScheme;
-using console::terminal::TerminalProfile;
+using console::ansi::ColourScheme;
+using console::ansi::TerminalProfile;
 
 // Fixed, so a failure comes back on every run.
 constexpr std::mt19937::result_type kSeed = 20240613;

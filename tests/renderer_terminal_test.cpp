@@ -25,7 +25,7 @@
 
 namespace {
 
-using console::terminal::ColourScheme;
+using console::ansi::ColourScheme;
 using rig::TerminalRig;
 
 constexpr int kLastWindow = 8;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace console::terminal {
+namespace console::ansi {
 namespace {
 
 // The rows of a terminal of `size` after it was sent `bytes`.
@@ -104,4 +104,4 @@ TEST(SizeNotice, PageNeedsEightyByTwentyFive) {
 }
 
 }  // namespace
-}  // namespace console::terminal
+}  // namespace console::ansi

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-namespace console::terminal {
+#include "terminal_identity.h"
+
+namespace console::ansi {
 namespace {
 
-constexpr int kNoTty = -1;
+constexpr bool kNoVirtualConsole = false;
 
 std::string Describe(const TerminalEnvironment& environment) {
   const auto shown = [](const char* value) { return value != nullptr ? std::string(value) : std::string("(unset)"); };
@@ -43,7 +45,8 @@ TEST(TerminalProfile, ColourDepthFromTermColortermAndTheMultiplexer) {
   };
   // clang-format on
   for (const ColourCase& colour : cases)
-    EXPECT_EQ(DetectProfile(colour.environment, kNoTty).colours, colour.expected) << Describe(colour.environment);
+    EXPECT_EQ(DetectProfile(colour.environment, kNoVirtualConsole).colours, colour.expected)
+        << Describe(colour.environment);
 }
 
 struct MultiplexerCase {
@@ -66,7 +69,7 @@ TEST(TerminalProfile, MultiplexerInBetweenAndWhetherErasesTakeTheBackground) {
   };
   // clang-format on
   for (const MultiplexerCase& multiplexer : cases) {
-    const TerminalProfile profile = DetectProfile(multiplexer.environment, kNoTty);
+    const TerminalProfile profile = DetectProfile(multiplexer.environment, kNoVirtualConsole);
     EXPECT_EQ(profile.multiplexer, multiplexer.expected) << Describe(multiplexer.environment);
     EXPECT_EQ(profile.erasesWithBackground, multiplexer.erasesWithBackground) << Describe(multiplexer.environment);
   }
@@ -74,24 +77,25 @@ TEST(TerminalProfile, MultiplexerInBetweenAndWhetherErasesTakeTheBackground) {
 
 TEST(TerminalProfile, RowEditingEverywhereButOnTerminalsOlderThanTheVt220) {
   for (const char* term : {"xterm-256color", "xterm-kitty", "vte-256color", "tmux-256color", "screen", "linux"})
-    EXPECT_TRUE(DetectProfile({term}, kNoTty).editsCharactersInRow) << term;
+    EXPECT_TRUE(DetectProfile({term}, kNoVirtualConsole).editsCharactersInRow) << term;
   for (const char* term : {"vt100", "vt52", "dumb"}) {
-    const TerminalProfile profile = DetectProfile({term}, kNoTty);
+    const TerminalProfile profile = DetectProfile({term}, kNoVirtualConsole);
     EXPECT_FALSE(profile.editsCharactersInRow) << term;
     EXPECT_FALSE(profile.erasesWithBackground) << term;
   }
 }
 
 TEST(TerminalProfile, TheLinuxConsoleByItsTermOrByItsTty) {
-  EXPECT_TRUE(DetectProfile({"linux"}, kNoTty).linuxConsole);
-  EXPECT_FALSE(DetectProfile({"xterm-256color"}, kNoTty).linuxConsole);
+  EXPECT_TRUE(DetectProfile({"linux"}, kNoVirtualConsole).linuxConsole);
+  EXPECT_FALSE(DetectProfile({"xterm-256color"}, kNoVirtualConsole).linuxConsole);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  EXPECT_FALSE(DetectProfile({"xterm-256color"}, fds[0]).linuxConsole) << "a pipe is no console";
+  EXPECT_FALSE(terminal::IsVirtualConsole(fds[0])) << "a pipe is no console";
   close(fds[0]);
   close(fds[1]);
-  EXPECT_FALSE(DetectProfile({}, kNoTty).replies.attributesAnswered) << "replies come only from the terminal";
+  EXPECT_FALSE(DetectProfile({}, kNoVirtualConsole).replies.attributesAnswered)
+      << "replies come only from the terminal";
 }
 
 }  // namespace
-}  // namespace console::terminal
+}  // namespace console::ansi

@@ -8,7 +8,7 @@
 #include "pictures/wide_picture.h"
 #include "renderer.h"
 
-namespace console::terminal {
+namespace console::ansi {
 namespace {
 
 constexpr Attribute kGrey = 0x07;
@@ -261,4 +261,4 @@ INSTANTIATE_TEST_SUITE_P(Renderer, WidescrollStep,
                          });
 
 }  // namespace
-}  // namespace console::terminal
+}  // namespace console::ansi

@@ -27,10 +27,15 @@
 namespace console::terminal {
 namespace {
 
+using ansi::DetectProfile;
+using ansi::SizeNotice;
+using ansi::TerminalEnvironment;
+using ansi::TerminalProfile;
+
 const std::string kCsi = "\x1b[";
 
 // The profile a terminal of that TERM gets, with nothing else in the environment.
-TerminalProfile ProfileFor(const char* term) { return DetectProfile(TerminalEnvironment{term}, -1); }
+TerminalProfile ProfileFor(const char* term) { return DetectProfile(TerminalEnvironment{term}, false); }
 constexpr int kReadWaitMs = 2000;
 constexpr int kQuietMs = 50;
 

@@ -12,6 +12,8 @@
 
 namespace console::terminal {
 
+namespace sequences = ansi::sequences;
+
 namespace {
 
 // The console's tone control takes the PC timer's divisor; 0 is silence.
@@ -29,7 +31,7 @@ bool SoundConsole(int fd, long divisor) noexcept {
 
 }  // namespace
 
-Speaker::Speaker(int ttyFd, const TerminalProfile& profile) : fd_(ttyFd), console_(profile.linuxConsole) {}
+Speaker::Speaker(int ttyFd, const ansi::TerminalProfile& profile) : fd_(ttyFd), console_(profile.linuxConsole) {}
 
 std::string_view Speaker::StartTone(double hz) {
   const bool wasSounding = sounding_;

@@ -11,7 +11,7 @@ namespace console::terminal {
 class Speaker {
  public:
   // `ttyFd` sounds the tone where the profile says it is the Linux console.
-  Speaker(int ttyFd, const TerminalProfile& profile);
+  Speaker(int ttyFd, const ansi::TerminalProfile& profile);
 
   // Each returns the bytes to send to the terminal (a bell), or nothing when the
   // console sounds the tone itself.

@@ -23,34 +23,36 @@
 
 namespace console::terminal {
 
+namespace sequences = ansi::sequences;
+
 namespace {
 
 // A terminal cannot report its cursor shape; the PC's colour underline stands for
 // whatever the terminal's own cursor is.
 constexpr CursorShape kStartShape = kColourUnderlineShape;
 constexpr int kFirstUnderlineStartLine = 6;
-constexpr TerminalSize kAssumedSize{kColumns, kRows};
+constexpr ansi::TerminalSize kAssumedSize{kColumns, kRows};
 constexpr std::size_t kReadChunk = 1024;
 // How long the way out waits for a device attributes reply still on its way, so
 // that it does not land on the shell's command line.
-constexpr Milliseconds kAttributesReplyWait = 100;
+constexpr ansi::Milliseconds kAttributesReplyWait = 100;
 constexpr int kStandardOutput = 1;
 
-Milliseconds Now() {
+ansi::Milliseconds Now() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<Milliseconds>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+  return static_cast<ansi::Milliseconds>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
-std::optional<Milliseconds> Earliest(std::optional<Milliseconds> a, std::optional<Milliseconds> b) {
+std::optional<ansi::Milliseconds> Earliest(std::optional<ansi::Milliseconds> a, std::optional<ansi::Milliseconds> b) {
   if (!a) return b;
   if (!b) return a;
   return std::min(*a, *b);
 }
 
-int PollTimeout(std::optional<Milliseconds> wake) {
+int PollTimeout(std::optional<ansi::Milliseconds> wake) {
   if (!wake) return -1;  // nothing waits: block until something happens
-  return static_cast<int>(std::clamp<Milliseconds>(*wake - Now(), 0, INT_MAX));
+  return static_cast<int>(std::clamp<ansi::Milliseconds>(*wake - Now(), 0, INT_MAX));
 }
 
 // The lines already on the terminal go up into its scrollback: line feeds on the
@@ -65,7 +67,7 @@ std::string PushIntoScrollback(int rows) {
 
 }  // namespace
 
-TerminalHost::TerminalHost(int ttyFd, const TerminalProfile& profile)
+TerminalHost::TerminalHost(int ttyFd, const ansi::TerminalProfile& profile)
     : tty_(ttyFd), profile_(profile), renderer_(profile), speaker_(ttyFd, profile) {
   cursorControl_ = sequences::kShowCursor;
 }
@@ -112,14 +114,14 @@ std::string TerminalHost::SwitchModesOn() {
 // The Linux console reads ESC P as the start of a palette change, and GNU screen 4.9
 // shows the query's text; tmux answers nothing but passes nothing on either.
 bool TerminalHost::AsksForCursorStyle() const {
-  return !profile_.linuxConsole && profile_.multiplexer != Multiplexer::Screen;
+  return !profile_.linuxConsole && profile_.multiplexer != ansi::Multiplexer::Screen;
 }
 
 // A terminal too small for the page is asked once to grow to it, never to shrink;
 // xterm does so only where allowWindowOps is set, many terminals never. A multiplexer's
 // window and the Linux console are not the program's to resize.
 std::string TerminalHost::AskForPageSize() const {
-  if (HoldsPage(size_) || profile_.linuxConsole || profile_.multiplexer != Multiplexer::None) return "";
+  if (ansi::HoldsPage(size_) || profile_.linuxConsole || profile_.multiplexer != ansi::Multiplexer::None) return "";
   return sequences::ResizeTextArea(std::max(size_.rows, kRows), std::max(size_.columns, kColumns));
 }
 
@@ -148,8 +150,9 @@ void TerminalHost::GiveBackSignals(Leaving leaving) {
 // The shell's next line goes below the picture and below the cursor, or below the
 // size notice where that is what the terminal shows.
 std::string TerminalHost::MoveBelowWhatIsShown() const {
-  const int lowest = HoldsPage(size_) ? std::max(LastDrawnRow(page_), cursor_.row) : SizeNoticeLastRow(size_);
-  return MoveBelow(lowest, size_);
+  const int lowest =
+      ansi::HoldsPage(size_) ? std::max(ansi::LastDrawnRow(page_), cursor_.row) : ansi::SizeNoticeLastRow(size_);
+  return ansi::MoveBelow(lowest, size_);
 }
 
 std::uint8_t TerminalHost::VideoMode() { return kColourTextMode; }
@@ -172,7 +175,7 @@ void TerminalHost::Show() {
   std::string out = std::move(pending_) + std::move(pendingCursor_);
   pending_.clear();
   pendingCursor_.clear();
-  if (HoldsPage(size_)) {
+  if (ansi::HoldsPage(size_)) {
     if (noticeFor_) {
       out += sequences::kResetColours;
       out += sequences::kCursorHome;
@@ -183,7 +186,7 @@ void TerminalHost::Show() {
     renderer_.FitTerminal(size_);
     if (hasPage_) out += renderer_.Render(page_, cursor_);
   } else if (noticeFor_ != size_) {
-    out += SizeNotice(size_);
+    out += ansi::SizeNotice(size_);
     noticeFor_ = size_;
     renderer_.Invalidate();
   }
@@ -242,10 +245,10 @@ std::string TerminalHost::TerminalsOwnShape() const {
   return std::string(sequences::kDefaultCursorShape);
 }
 
-TerminalSize TerminalHost::ReadSize() const {
+ansi::TerminalSize TerminalHost::ReadSize() const {
   winsize size{};
   if (ioctl(tty_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return kAssumedSize;
-  return TerminalSize{size.ws_col, size.ws_row};
+  return ansi::TerminalSize{size.ws_col, size.ws_row};
 }
 
 bool TerminalHost::WriteAll(std::string_view bytes) { return state_ == State::Lost || posix::WriteAll(tty_, bytes); }
@@ -263,7 +266,7 @@ void TerminalHost::CatchBreakRequests(std::atomic<bool>* flag) {
 // While the size notice hides the page no key is handed out but for the break, which
 // ends the program at this read.
 PcKey TerminalHost::WaitKey() {
-  while (keys_.empty() || (!HoldsPage(size_) && !BreakRequested())) AwaitInput(std::nullopt);
+  while (keys_.empty() || (!ansi::HoldsPage(size_) && !BreakRequested())) AwaitInput(std::nullopt);
   const PcKey key = keys_.front();
   keys_.pop_front();
   return key;
@@ -276,7 +279,7 @@ void TerminalHost::DiscardQueuedKeys() {
 
 // Waits without spinning for terminal bytes, a recorded signal, the decoder's
 // deadline or `until`, whichever comes first, and handles what came.
-void TerminalHost::AwaitInput(std::optional<Milliseconds> until) {
+void TerminalHost::AwaitInput(std::optional<ansi::Milliseconds> until) {
   std::array<pollfd, 2> watched{{{state_ == State::Lost ? -1 : tty_, POLLIN, 0}, {signals_.EventFd(), POLLIN, 0}}};
   const int ready = poll(watched.data(), watched.size(), PollTimeout(Earliest(decoder_.Deadline(), until)));
   if (ready > 0) {
@@ -307,23 +310,23 @@ void TerminalHost::ReadWaitingInput() {
 }
 
 void TerminalHost::TakeDecodedInput() {
-  while (std::optional<InputEvent> event = decoder_.Next(Now())) HandleInput(*event);
+  while (std::optional<ansi::InputEvent> event = decoder_.Next(Now())) HandleInput(*event);
 }
 
-void TerminalHost::HandleInput(const InputEvent& event) {
+void TerminalHost::HandleInput(const ansi::InputEvent& event) {
   switch (event.kind) {
-    case InputKind::Key: TakeKey(event.key); return;
-    case InputKind::BreakRequest: RequestBreak(); return;
-    case InputKind::KittyFlags: TakeKittyReply(); return;
-    case InputKind::DeviceAttributes: TakeAttributesReply(event.value); return;
-    case InputKind::CursorStyle: TakeCursorStyleReply(event.value); return;
+    case ansi::InputKind::Key: TakeKey(event.key); return;
+    case ansi::InputKind::BreakRequest: RequestBreak(); return;
+    case ansi::InputKind::KittyFlags: TakeKittyReply(); return;
+    case ansi::InputKind::DeviceAttributes: TakeAttributesReply(event.value); return;
+    case ansi::InputKind::CursorStyle: TakeCursorStyleReply(event.value); return;
   }
 }
 
 // Keys typed while the size notice shows are dropped: no form can be seen for them to
 // act on, and a save or a leave typed blind must not happen once the page shows.
 void TerminalHost::TakeKey(PcKey key) {
-  if (HoldsPage(size_)) QueueKey(key);
+  if (ansi::HoldsPage(size_)) QueueKey(key);
 }
 
 bool TerminalHost::BreakRequested() const { return breakFlag_ != nullptr && breakFlag_->load(); }
@@ -339,7 +342,7 @@ void TerminalHost::QueueKey(PcKey key) {
 
 // Only a reply ahead of the attributes reply answers our own query.
 void TerminalHost::TakeKittyReply() {
-  QueryReplies& replies = profile_.replies;
+  ansi::QueryReplies& replies = profile_.replies;
   if (replies.attributesAnswered || replies.kittyKeyboardGranted) return;
   replies.kittyKeyboardGranted = true;
   WriteAll(modes_.Switch(sequences::kKittyPushDisambiguate, sequences::kKittyPop));
@@ -349,19 +352,19 @@ void TerminalHost::TakeKittyReply() {
 
 // Only a reply ahead of the attributes reply answers our own query.
 void TerminalHost::TakeCursorStyleReply(int style) {
-  QueryReplies& replies = profile_.replies;
+  ansi::QueryReplies& replies = profile_.replies;
   if (replies.attributesAnswered || replies.cursorStyle) return;
   replies.cursorStyle = style;
   if (programsShapeShown_) ArmEmergencyRestore();
 }
 
 // The time the reply took is the round trip to the terminal, which the Esc deadline covers.
-void TerminalHost::TakeAttributesReply(Milliseconds roundTrip) {
-  QueryReplies& replies = profile_.replies;
+void TerminalHost::TakeAttributesReply(ansi::Milliseconds roundTrip) {
+  ansi::QueryReplies& replies = profile_.replies;
   if (replies.attributesAnswered) return;
   replies.attributesAnswered = true;
   replies.roundTripMs = roundTrip;
-  decoder_.SetEscapeDeadline(EscapeDeadlineFor(roundTrip));
+  decoder_.SetEscapeDeadline(ansi::EscapeDeadlineFor(roundTrip));
 }
 
 // The flag first, in one store, then the key that wakes a waiting ReadKey.
@@ -416,7 +419,7 @@ void TerminalHost::Resume() {
   raw_.Reenter();
   if (state_ == State::Stopped) pending_ = modes_.EnterAll() + cursorControl_ + pending_;
   size_ = ReadSize();
-  if (!HoldsPage(size_)) noticeFor_.reset();
+  if (!ansi::HoldsPage(size_)) noticeFor_.reset();
   renderer_.Invalidate();
   Show();
 }
@@ -433,7 +436,7 @@ void TerminalHost::StopTone() { speaker_.StopTone(); }
 void TerminalHost::Bell() { pending_ += speaker_.Bell(); }
 
 void TerminalHost::Sleep(std::uint16_t ms) {
-  const Milliseconds until = Now() + ms;
+  const ansi::Milliseconds until = Now() + ms;
   while (Now() < until) AwaitInput(until);
 }
 
@@ -465,7 +468,7 @@ void TerminalHost::Release() {
 // The answer to the start-up query must not arrive after the terminal is given back,
 // where the shell would read it as typed text.
 void TerminalHost::AwaitAttributesReply() {
-  const Milliseconds until = Now() + kAttributesReplyWait;
+  const ansi::Milliseconds until = Now() + kAttributesReplyWait;
   while (!profile_.replies.attributesAnswered && state_ != State::Lost && Now() < until) AwaitInput(until);
 }
 

@@ -30,7 +30,7 @@ class TerminalHost final : public ConsoleHost {
   static constexpr std::size_t kKeyQueueCapacity = 1024;
 
   // Takes ownership of `ttyFd`; `profile` is what the terminal was found to be.
-  TerminalHost(int ttyFd, const TerminalProfile& profile);
+  TerminalHost(int ttyFd, const ansi::TerminalProfile& profile);
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
   ~TerminalHost() override;
@@ -66,7 +66,7 @@ class TerminalHost final : public ConsoleHost {
   void WriteStandardOutput(std::string_view bytes) override;
   [[noreturn]] void EndProcess(int exitCode) override;
 
-  const TerminalProfile& Profile() const { return profile_; }
+  const ansi::TerminalProfile& Profile() const { return profile_; }
 
  private:
   // clang-format off
@@ -92,17 +92,17 @@ class TerminalHost final : public ConsoleHost {
   void GiveBack(Leaving leaving);
   void GiveBackSignals(Leaving leaving);
   void Show();
-  void AwaitInput(std::optional<Milliseconds> until);
+  void AwaitInput(std::optional<ansi::Milliseconds> until);
   void ReadTerminal();
   void ReadWaitingInput();
   void TakeDecodedInput();
-  void HandleInput(const InputEvent& event);
+  void HandleInput(const ansi::InputEvent& event);
   void TakeKey(PcKey key);
   void QueueKey(PcKey key);
   bool BreakRequested() const;
   void TakeKittyReply();
   void TakeCursorStyleReply(int style);
-  void TakeAttributesReply(Milliseconds roundTrip);
+  void TakeAttributesReply(ansi::Milliseconds roundTrip);
   void HandleSignals();
   void RequestBreak();
   void OnResize();
@@ -116,18 +116,18 @@ class TerminalHost final : public ConsoleHost {
   void TakeShownCursor(std::uint16_t shape);
   std::string TerminalsOwnShape() const;
   std::string CursorRestore() const;
-  TerminalSize ReadSize() const;
+  ansi::TerminalSize ReadSize() const;
   bool WriteAll(std::string_view bytes);
 
   int tty_;
-  TerminalProfile profile_;
+  ansi::TerminalProfile profile_;
   State state_ = State::NotStarted;
-  Renderer renderer_;
+  ansi::Renderer renderer_;
   ModeList modes_;
   RawMode raw_;
   SignalRecorder signals_;
   Speaker speaker_;
-  InputDecoder decoder_;
+  ansi::InputDecoder decoder_;
   posix::PosixFileSystem files_;
 
   std::deque<PcKey> keys_;
@@ -136,8 +136,8 @@ class TerminalHost final : public ConsoleHost {
   ScreenImage page_{};
   CursorPosition cursor_{};
   bool hasPage_ = false;
-  TerminalSize size_{};
-  std::optional<TerminalSize> noticeFor_;
+  ansi::TerminalSize size_{};
+  std::optional<ansi::TerminalSize> noticeFor_;
   std::string cursorControl_;
   std::string pendingCursor_;                  // the cursor control that goes out with the next update
   std::optional<std::uint16_t> pendingShape_;  // the shape pendingCursor_ shows

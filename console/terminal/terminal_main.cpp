@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "terminal_host.h"
+#include "terminal_identity.h"
 
 namespace console::terminal {
 
@@ -21,7 +22,7 @@ constexpr std::string_view kDumbTerminal = "dumb";
 }  // namespace
 
 int RunOnTerminal(const char* programName, Program program) {
-  const TerminalEnvironment environment = ReadTerminalEnvironment();
+  const ansi::TerminalEnvironment environment = ReadTerminalEnvironment();
   if (environment.term != nullptr && environment.term == kDumbTerminal) {
     std::fprintf(stderr,
                  "%s: this terminal (TERM=%s) cannot show a full-screen program; run %s in a terminal emulator\n",
@@ -36,7 +37,7 @@ int RunOnTerminal(const char* programName, Program program) {
                  std::strerror(errno), programName);
     return 1;
   }
-  TerminalHost host(tty, DetectProfile(environment, tty));
+  TerminalHost host(tty, ansi::DetectProfile(environment, IsVirtualConsole(tty)));
   // clang-format off
   if (const int error = host.Start()) {
     std::fprintf(stderr, "%s: cannot set up the terminal %s: %s\n", programName, kTerminalPath, std::strerror(error));

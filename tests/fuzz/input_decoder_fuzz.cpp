@@ -13,12 +13,12 @@
 
 namespace {
 
-using console::terminal::InputDecoder;
-using console::terminal::InputEvent;
-using console::terminal::InputKind;
-using console::terminal::kLocalEscapeDeadline;
-using console::terminal::kReplyTimeLimit;
-using console::terminal::Milliseconds;
+using console::ansi::InputDecoder;
+using console::ansi::InputEvent;
+using console::ansi::InputKind;
+using console::ansi::kLocalEscapeDeadline;
+using console::ansi::kReplyTimeLimit;
+using console::ansi::Milliseconds;
 
 constexpr Milliseconds kStepUnit = 6;  // steps of 0 to 90 ms cross the local deadline
 // Steps of at most 15 ms stay inside every Esc deadline.

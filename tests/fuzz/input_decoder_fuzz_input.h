@@ -18,7 +18,7 @@
 
 namespace fuzz_input {
 
-using console::terminal::Milliseconds;
+using console::ansi::Milliseconds;
 
 constexpr std::uint8_t kKittyBit = 1;
 constexpr std::uint8_t kAwaitingBit = 2;
@@ -45,9 +45,9 @@ inline Link LinkOf(std::uint8_t header) {
 }
 
 // A decoder set up for the link, as the terminal host sets it up at time 0.
-inline console::terminal::InputDecoder DecoderFor(const Link& link) {
-  console::terminal::InputDecoder decoder;
-  decoder.SetEscapeDeadline(console::terminal::EscapeDeadlineFor(link.roundTrip));
+inline console::ansi::InputDecoder DecoderFor(const Link& link) {
+  console::ansi::InputDecoder decoder;
+  decoder.SetEscapeDeadline(console::ansi::EscapeDeadlineFor(link.roundTrip));
   decoder.SetKittyKeyboard(link.kittyKeyboard);
   if (link.repliesAwaited) decoder.AwaitReplies(0);
   return decoder;

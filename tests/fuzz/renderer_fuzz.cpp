@@ -16,7 +16,7 @@
 
 namespace {
 
-using console::terminal::ColourScheme;
+using console::ansi::ColourScheme;
 
 constexpr unsigned kByteValues = 256;
 constexpr std::array<ColourScheme, 3> kSchemes = {ColourScheme::Standard16, ColourScheme::Linux16,
@@ -49,7 +49,7 @@ class InputChoices {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   InputChoices choices(std::span<const std::uint8_t>(data, size));
-  console::terminal::TerminalProfile profile;
+  console::ansi::TerminalProfile profile;
   profile.colours = kSchemes[choices.Choose(kSchemes.size())];
   profile.erasesWithBackground = choices.Choose(2) == 0;
   profile.editsCharactersInRow = choices.Choose(2) == 0;

@@ -13,7 +13,7 @@ namespace {
 
 using console::kColumns;
 using console::kRows;
-using console::terminal::ColourScheme;
+using console::ansi::ColourScheme;
 
 constexpr char kEscape = '\x1b';
 constexpr std::string_view kCsi = "\x1b[";
@@ -75,7 +75,7 @@ rig::ExpectedCell ExpectedLook(console::Cell cell, ColourScheme scheme) {
   return look;
 }
 
-RendererOracle::RendererOracle(const console::terminal::TerminalProfile& profile)
+RendererOracle::RendererOracle(const console::ansi::TerminalProfile& profile)
     : profile_(profile), renderer_(profile), screen_({kColumns, kRows}) {
   screen_.Feed(kAutowrapOff);
   screen_.Feed(kSomeoneElsesText);  // the shell's lines, and its colours still in force

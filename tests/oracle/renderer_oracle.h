@@ -20,7 +20,7 @@ namespace oracle {
 
 class RendererOracle {
  public:
-  explicit RendererOracle(const console::terminal::TerminalProfile& profile);
+  explicit RendererOracle(const console::ansi::TerminalProfile& profile);
 
   // Renders `page` and shows the bytes to the emulator: the differences, empty when none.
   std::string Show(const console::ScreenImage& page, console::CursorPosition cursor);
@@ -35,15 +35,15 @@ class RendererOracle {
   void SpoilCells(int fromCol, int toCol, int row);
   std::string Differences(const console::ScreenImage& page, console::CursorPosition cursor) const;
 
-  console::terminal::TerminalProfile profile_;
-  console::terminal::Renderer renderer_;
+  console::ansi::TerminalProfile profile_;
+  console::ansi::Renderer renderer_;
   rig::EmulatedScreen screen_;
   std::string lastFrame_;
 };
 
 // The look of a PC cell on a terminal in `scheme`. A blank shows no foreground; the
 // Linux console shows a bright foreground as bold.
-rig::ExpectedCell ExpectedLook(console::Cell cell, console::terminal::ColourScheme scheme);
+rig::ExpectedCell ExpectedLook(console::Cell cell, console::ansi::ColourScheme scheme);
 
 // Whether the bytes hold a control sequence (CSI ...) with this final byte.
 bool SendsControl(std::string_view bytes, char final);

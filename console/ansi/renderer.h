@@ -14,7 +14,7 @@
 #include "size_notice.h"
 #include "terminal_profile.h"
 
-namespace console::terminal {
+namespace console::ansi {
 
 class Renderer {
  public:
@@ -52,4 +52,4 @@ class Renderer {
   Place place_;
 };
 
-}  // namespace console::terminal
+}  // namespace console::ansi

@@ -9,10 +9,10 @@
 #include "screen.h"
 #include "terminal_profile.h"
 
-namespace console::terminal {
+namespace console::ansi {
 
 // The SGR sequence that turns `from` into `to`; empty when they are equal. An empty
 // `from` (the terminal's state is not known) resets first and sets everything.
 std::string AttributeChange(std::optional<Attribute> from, Attribute to, ColourScheme scheme);
 
-}  // namespace console::terminal
+}  // namespace console::ansi

@@ -5,7 +5,7 @@
 #include <bitset>
 #include <cstdint>
 
-namespace console::terminal {
+namespace console::ansi {
 
 namespace {
 
@@ -100,4 +100,4 @@ ShiftSearch FindShifts(const RowLooks& shownLooks, const RowLooks& wanted, const
   return search;
 }
 
-}  // namespace console::terminal
+}  // namespace console::ansi

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace console::terminal::sequences {
+namespace console::ansi::sequences {
 
 constexpr std::string_view kControlSequenceIntroducer = "\x1b[";
 // Final bytes of the parameterised sequences built at run time.
@@ -83,4 +83,4 @@ constexpr std::string_view kLinuxDefaultCursor = "\x1b[?0c";
 constexpr std::string_view kLinuxUnderlineCursor = "\x1b[?2c";
 constexpr std::string_view kLinuxBlockCursor = "\x1b[?6c";
 
-}  // namespace console::terminal::sequences
+}  // namespace console::ansi::sequences

@@ -10,7 +10,7 @@
 
 #include "row_painter.h"
 
-namespace console::terminal {
+namespace console::ansi {
 
 struct ShiftCandidate {
   RowShift shift;
@@ -28,4 +28,4 @@ struct ShiftSearch {
 ShiftSearch FindShifts(const RowLooks& shown, const RowLooks& wantedLooks, const WantedRow& wanted, bool blanksErase,
                        std::size_t most);
 
-}  // namespace console::terminal
+}  // namespace console::ansi

@@ -1,12 +1,13 @@
-// What the terminal at the other end is, worked out once at start from the environment
-// and the tty, then completed by its replies to the start-up queries. Everything that
-// depends on the kind of terminal asks this profile instead of finding out for itself.
+// What the terminal at the other end is, worked out once at start from what the link
+// says of it (the environment, whether it is a Linux virtual console), then completed
+// by its replies to the start-up queries. Everything that depends on the kind of
+// terminal asks this profile instead of finding out for itself.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-namespace console::terminal {
+namespace console::ansi {
 
 // clang-format off
 enum class ColourScheme {
@@ -55,9 +56,7 @@ struct TerminalProfile {
   QueryReplies replies;
 };
 
-TerminalEnvironment ReadTerminalEnvironment();
+// `virtualConsole`: the link is a Linux virtual console, whatever TERM says.
+TerminalProfile DetectProfile(const TerminalEnvironment& environment, bool virtualConsole);
 
-// `ttyFd` is asked whether it is a Linux virtual console; -1 asks nothing.
-TerminalProfile DetectProfile(const TerminalEnvironment& environment, int ttyFd);
-
-}  // namespace console::terminal
+}  // namespace console::ansi

@@ -7,7 +7,7 @@
 #include "control_sequences.h"
 #include "screen.h"
 
-namespace console::terminal {
+namespace console::ansi {
 
 namespace {
 
@@ -89,4 +89,4 @@ int SizeNoticeLastRow(TerminalSize size) {
   return std::min(layout.height, layout.firstRow + static_cast<int>(layout.lines.size()) - 1);
 }
 
-}  // namespace console::terminal
+}  // namespace console::ansi

@@ -6,7 +6,7 @@
 #include "cp437.h"
 #include "palette.h"
 
-namespace console::terminal {
+namespace console::ansi {
 
 namespace {
 
@@ -245,4 +245,4 @@ std::optional<std::string> RowPainter::ReprintGap(const ShownRow& shown, const W
   return out;
 }
 
-}  // namespace console::terminal
+}  // namespace console::ansi

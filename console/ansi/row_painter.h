@@ -12,7 +12,7 @@
 #include "screen.h"
 #include "terminal_profile.h"
 
-namespace console::terminal {
+namespace console::ansi {
 
 constexpr std::uint8_t kSpace = ' ';
 
@@ -107,4 +107,4 @@ class RowPainter {
   bool erasesToRowEnd_;
 };
 
-}  // namespace console::terminal
+}  // namespace console::ansi

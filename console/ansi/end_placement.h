@@ -8,7 +8,7 @@
 #include "screen.h"
 #include "size_notice.h"
 
-namespace console::terminal {
+namespace console::ansi {
 
 // The lowest row with anything to see: a glyph, or a coloured background; 0 for none.
 int LastDrawnRow(const ScreenImage& page);
@@ -18,4 +18,4 @@ int LastDrawnRow(const ScreenImage& page);
 // but the top row, which goes into the scrollback.
 std::string MoveBelow(int lowestUsedRow, TerminalSize terminal);
 
-}  // namespace console::terminal
+}  // namespace console::ansi

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-namespace console::terminal {
+namespace console::ansi {
 
 namespace {
 
@@ -132,4 +132,4 @@ std::optional<char32_t> KittyKeypadCharacter(char32_t code) {
 
 std::optional<KeyName> ControlByteKey(std::uint8_t byte) { return Lookup(kControlByteKeys, byte); }
 
-}  // namespace console::terminal
+}  // namespace console::ansi

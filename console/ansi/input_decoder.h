@@ -13,7 +13,7 @@
 
 #include "console_host.h"
 
-namespace console::terminal {
+namespace console::ansi {
 
 using Milliseconds = std::int64_t;
 
@@ -137,4 +137,4 @@ class InputDecoder {
   std::deque<InputEvent> events_;
 };
 
-}  // namespace console::terminal
+}  // namespace console::ansi

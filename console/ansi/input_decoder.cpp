@@ -7,7 +7,7 @@
 #include "key_codes.h"
 #include "key_table.h"
 
-namespace console::terminal {
+namespace console::ansi {
 
 namespace {
 
@@ -541,4 +541,4 @@ void InputDecoder::Emit(std::optional<InputEvent> event) {
   if (event) events_.push_back(*event);
 }
 
-}  // namespace console::terminal
+}  // namespace console::ansi

@@ -7,7 +7,7 @@
 #include "control_sequences.h"
 #include "row_shifts.h"
 
-namespace console::terminal {
+namespace console::ansi {
 
 namespace {
 
@@ -146,4 +146,4 @@ void Renderer::Keep(const ShownRow& shown) {
   place_ = shown.place;
 }
 
-}  // namespace console::terminal
+}  // namespace console::ansi

@@ -7,7 +7,7 @@
 #include "control_sequences.h"
 #include "vga_palette.h"
 
-namespace console::terminal {
+namespace console::ansi {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::string AttributeChange(std::optional<Attribute> from, Attribute to, ColourS
   return std::string(sequences::kControlSequenceIntroducer) + parameters + sequences::kGraphicRenditionFinal;
 }
 
-}  // namespace console::terminal
+}  // namespace console::ansi

@@ -8,7 +8,7 @@
 
 #include "pc_keyboard.h"
 
-namespace console::terminal {
+namespace console::ansi {
 
 // Modifier bits as terminals report them: the modifier parameter is 1 + these bits.
 // Shift, Alt and Ctrl are the PC keyboard's own bits.
@@ -47,4 +47,4 @@ constexpr char32_t kKittyPause = 57362;
 // The key a terminal means by a control byte as the PC sees it: DEL and BS are
 // Backspace, CR and LF Enter, TAB Tab.
 std::optional<KeyName> ControlByteKey(std::uint8_t byte);
-}  // namespace console::terminal
+}  // namespace console::ansi

@@ -1,15 +1,9 @@
 #include "terminal_profile.h"
 
-#include <sys/ioctl.h>
-
 #include <array>
-#include <cstdlib>
 #include <string_view>
-#ifdef __linux__
-#include <linux/kd.h>
-#endif
 
-namespace console::terminal {
+namespace console::ansi {
 
 namespace {
 
@@ -23,16 +17,6 @@ constexpr std::array<std::string_view, 3> kPlainTermPrefixes = {"dumb", "vt52", 
 std::string_view Text(const char* value) { return value != nullptr ? std::string_view(value) : std::string_view(); }
 
 bool IsSet(const char* value) { return !Text(value).empty(); }
-
-bool IsVirtualConsole(int fd) {
-#ifdef __linux__
-  int mode = 0;
-  return fd >= 0 && ioctl(fd, KDGETMODE, &mode) == 0;
-#else
-  (void)fd;
-  return false;
-#endif
-}
 
 bool PromisesTrueColour(const TerminalEnvironment& environment) {
   for (std::string_view word : kTrueColourWords)
@@ -67,13 +51,9 @@ bool IsPlainTerminal(const TerminalEnvironment& environment) {
 
 }  // namespace
 
-TerminalEnvironment ReadTerminalEnvironment() {
-  return TerminalEnvironment{std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("TMUX"), std::getenv("STY")};
-}
-
-TerminalProfile DetectProfile(const TerminalEnvironment& environment, int ttyFd) {
+TerminalProfile DetectProfile(const TerminalEnvironment& environment, bool virtualConsole) {
   TerminalProfile profile;
-  profile.linuxConsole = Text(environment.term) == kLinuxConsoleTerm || IsVirtualConsole(ttyFd);
+  profile.linuxConsole = Text(environment.term) == kLinuxConsoleTerm || virtualConsole;
   profile.colours = ColoursFor(environment, profile.linuxConsole);
   profile.multiplexer = MultiplexerIn(environment);
   const bool plain = IsPlainTerminal(environment);
@@ -83,4 +63,4 @@ TerminalProfile DetectProfile(const TerminalEnvironment& environment, int ttyFd)
   return profile;
 }
 
-}  // namespace console::terminal
+}  // namespace console::ansi

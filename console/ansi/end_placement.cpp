@@ -6,7 +6,7 @@
 #include "colours.h"
 #include "control_sequences.h"
 
-namespace console::terminal {
+namespace console::ansi {
 
 namespace {
 
@@ -35,4 +35,4 @@ std::string MoveBelow(int lowestUsedRow, TerminalSize terminal) {
          std::string(sequences::kLineFeed);
 }
 
-}  // namespace console::terminal
+}  // namespace console::ansi

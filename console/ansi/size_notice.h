@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace console::terminal {
+namespace console::ansi {
 
 struct TerminalSize {
   int columns = 0;
@@ -19,4 +19,4 @@ std::string SizeNotice(TerminalSize size);
 // The lowest row the notice writes on.
 int SizeNoticeLastRow(TerminalSize size);
 
-}  // namespace console::terminal
+}  // namespace console::ansi
