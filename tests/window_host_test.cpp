@@ -25,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "colours.h"
 #include "disk_audio.h"
 #include "generator.h"
 #include "key_codes.h"
@@ -305,16 +306,41 @@ TEST_F(WindowHostTest, ClosingTheWindowIsABreakRequestAndEndsAtOnce) {
   EXPECT_EQ(program_->StandardOutput(), "");
 }
 
-// The report goes to standard output and into the window's title; the picture stays.
-TEST_F(WindowHostTest, ARunTimeErrorIsReportedOnStandardOutputAndInTheWindow) {
-  const fs::path target = folder_ / kUntypedFileName;
-  std::ofstream(target) << "earlier";
-  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+// The save reads the screen back to its last cell and leaves the cursor there, at (79, 25).
+// DOS's report starts there: "Ru" fills the row, the rest wraps onto a new row as the
+// page scrolls up, and the line feed scrolls once more. All in light grey on black.
+Shown WithReportFromTheLastRow(Shown shown) {
+  EXPECT_EQ(shown.cursor, (console::CursorPosition{79, 25}));
+  const std::string report = shown.standardOutput.substr(0, shown.standardOutput.find('\r'));
+  console::ScreenImage page{};
+  for (int row = 1; row <= console::kRows; ++row)
+    for (int col = 1; col <= console::kColumns; ++col)
+      console::PutCell(page, col, row, {' ', console::kLightGreyOnBlack});
+  std::copy(shown.page.begin() + 2 * console::kRowBytes, shown.page.end(), page.begin());
+  const auto put = [&](int col, int row, char ch) {
+    console::PutCell(page, col, row, {static_cast<std::uint8_t>(ch), console::kLightGreyOnBlack});
+  };
+  put(79, 23, report[0]);
+  put(80, 23, report[1]);
+  for (std::size_t at = 2; at < report.size(); ++at) put(static_cast<int>(at) - 1, 24, report[at]);
+  shown.page = page;
+  shown.cursor = {1, 25};
+  return shown;
+}
+
+// A directory where the file should go: the report goes to standard output, onto the
+// screen at the cursor, and into the window's title.
+TEST_F(WindowHostTest, ARunTimeErrorIsReportedOnStandardOutputOnTheScreenAndInTheTitle) {
+  fs::create_directory(folder_ / kUntypedFileName);
   Start(APPGEN_BINARY);
   KeyScript keys;
-  EXPECT_TRUE(SendAndExpect(Appgen, keys.Add(kEnter).Add(kCtrlS), "", EACCES));
-  const Shown shown = OnScriptedHost(Appgen, keys, EACCES);
-  EXPECT_TRUE(program_->AwaitTitle("has ended: Runtime error 005 at 0001:0042. press a key")) << program_->Title();
+  keys.Add(kEnter).Add(kCtrlS);
+  keys.Send(*program_);
+  const Shown shown = WithReportFromTheLastRow(OnScriptedHost(Appgen, keys, EISDIR));
+  EXPECT_TRUE(program_->AwaitPicture([&](const RgbPicture& window) { return Shows(window, shown); }))
+      << "the report is not on the screen at the cursor";
+  SaveScreenshot("run_time_error");
+  EXPECT_TRUE(program_->AwaitTitle("has ended: Runtime error 005 at 0001:0042. Press a key")) << program_->Title();
   EXPECT_EQ(DismissAndAwaitExit(), shown.exitCode);
   EXPECT_EQ(program_->StandardOutput(), shown.standardOutput);
   EXPECT_EQ(program_->StandardOutput(), "Runtime error 005 at 0001:0042.\r\n");

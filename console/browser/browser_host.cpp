@@ -7,6 +7,7 @@
 #include "page_calls.h"
 #include "posix_file_system.h"
 #include "speaker_wave.h"
+#include "teletype.h"
 
 namespace console::browser {
 
@@ -102,7 +103,12 @@ void BrowserHost::DiscardOutputFile(HostFileHandle file) { files_.erase(file); }
 
 void BrowserHost::Release() { ShowIfChanged(); }
 
-void BrowserHost::WriteStandardOutput(std::string_view bytes) { page_standard_output(bytes.data(), bytes.size()); }
+// As DOS showed it: on the screen at the cursor; the page shows it below the screen too.
+void BrowserHost::WriteStandardOutput(std::string_view bytes) {
+  vga::WriteAtCursor(pending_.page, pending_.cursor, bytes);
+  ShowIfChanged();
+  page_standard_output(bytes.data(), bytes.size());
+}
 
 void BrowserHost::EndProcess(int exitCode) {
   page_program_ended(exitCode);

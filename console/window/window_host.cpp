@@ -11,6 +11,7 @@
 #include "cursor_lines.h"
 #include "cursor_shape.h"
 #include "rasteriser.h"
+#include "teletype.h"
 #include "write_all.h"
 
 namespace console::window {
@@ -213,11 +214,13 @@ void WindowHost::Release() {
   breakFlag_ = nullptr;
 }
 
-// The report goes to standard output, and the window's title shows it until the window
-// closes; the picture stays as the program left it.
+// The report goes to standard output and, as DOS showed it, onto the screen at the
+// cursor; the window's title keeps it too, until the window closes.
 void WindowHost::WriteStandardOutput(std::string_view bytes) {
   posix::WriteAll(kStandardOutput, bytes);
   report_ += bytes;
+  vga::WriteAtCursor(page_, cursor_, bytes);
+  Draw();
 }
 
 void WindowHost::EndProcess(int exitCode) {
@@ -233,9 +236,10 @@ void WindowHost::EndProcess(int exitCode) {
 
 // Keys typed before the end do not count; one pressed after it does.
 void WindowHost::AwaitDismissal() {
-  std::string report = report_.substr(0, report_.find_first_of("\r\n"));
-  if (!report.empty()) report += " ";
-  display_.SetTitle(programName_ + " has ended: " + report + "press a key or close the window");
+  const std::string report = report_.substr(0, report_.find_first_of("\r\n"));
+  const std::string ended = programName_ + " has ended: ";
+  display_.SetTitle(report.empty() ? ended + "press a key or close the window"
+                                   : ended + report + " Press a key or close the window");
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   while (!dismissed_ && !closed_) AwaitEvents(std::nullopt);
