@@ -77,8 +77,11 @@ void BrowserHost::Bell() {
 void BrowserHost::Sleep(std::uint16_t ms) { page_sleep(ms); }
 
 // A download cannot fail the way a disk write does: the bytes are held here and the
-// whole file is offered at once when committed.
+// whole file is offered at once when committed. Only the page's store may refuse the
+// file, as a DOS that denied access to it.
 HostError BrowserHost::CreateOutputFile(std::string_view name, HostFileHandle& file) {
+  const std::string hostName = posix::HostFileName(name);
+  if (page_create_file(hostName.data(), hostName.size()) == 0) return EACCES;
   file = nextFile_++;
   files_[file] = OutputFile{std::string(name), {}};
   return 0;

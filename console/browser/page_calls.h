@@ -20,6 +20,8 @@ void page_stop_tone();
 // The PC's beep for character 7; the program goes on meanwhile.
 void page_bell(double hz, unsigned ms);
 
+// Whether the page's file store takes a file of that UTF-8 name (1) or refuses it (0).
+int page_create_file(const char* name, std::size_t nameLength);
 // Offers a finished file for download under its UTF-8 name.
 void page_offer_file(const char* name, std::size_t nameLength, const std::uint8_t* bytes, std::size_t byteCount);
 void page_standard_output(const char* text, std::size_t length);

@@ -29,6 +29,9 @@ mergeInto(LibraryManager.library, {
   page_bell: function (hz, ms) {
     Module['page'].bell(hz, ms);
   },
+  page_create_file: function (name, nameLength) {
+    return Module['page'].createFile(UTF8ToString(name, nameLength)) ? 1 : 0;
+  },
   page_offer_file: function (name, nameLength, bytes, byteCount) {
     Module['page'].offerFile(UTF8ToString(name, nameLength), HEAPU8.slice(bytes, bytes + byteCount));
   },

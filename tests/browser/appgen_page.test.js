@@ -86,7 +86,7 @@ const kRuns = [
 
 let rig;
 before(async () => {
-  rig = await PageRig.start();
+  rig = await PageRig.start([process.env.TEST_PAGES_DIR]);
 });
 after(async () => {
   await rig.stop();
@@ -153,10 +153,22 @@ test('the break control and Ctrl-Break end the program at once, without saving',
   await settled(page);
   await assertShows(page, 'appgen', [...keys, 'break'], '^C after the break control');
   assert.equal(await page.$eval('#ended-text', (element) => element.textContent), 'appgen was ended by a break.');
+  assert.equal(await page.$eval('#break', (button) => button.disabled), true, 'no break after the end');
 
   await page.click('#again');
   await settled(page);
+  assert.equal(await page.$eval('#break', (button) => button.disabled), false, 'a new run takes a break');
   const breakKeys = await pressKeys(page, [{ press: 'Control+Pause', pc: ['break'] }]);
   await assertShows(page, 'appgen', breakKeys, '^C after Ctrl-Break in the menu');
   assert.equal(await page.$eval('#status a', () => true).catch(() => false), false, 'nothing was saved');
+});
+
+// The page's store refuses the file: the run-time error report shows on the screen at the
+// cursor, as on the PC, and below it; the exit status is the report's number.
+test('a file the store refuses ends the program with the run-time error report on the screen', async () => {
+  const page = await rig.open('appgen_refusing_store');
+  const keys = await pressKeys(page, [enter, ctrlS]);
+  await assertShows(page, 'appgen', ['refuse', ...keys], 'the report at the cursor');
+  assert.equal(await page.$eval('#ended-text', (element) => element.textContent), 'appgen ended with exit status 5.');
+  assert.equal(await page.evaluate(() => window.browserPage.output), 'Runtime error 005 at 0001:0042.\r\n');
 });

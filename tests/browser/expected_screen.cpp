@@ -2,9 +2,12 @@
 // scripted host with the PC keys the page's key events should have given it, and the
 // screen it shows then drawn by the rasteriser as RGBA at a moment of the blink clock.
 //
-//   expected_screen <appgen|widescroll> <blink-ms> <out.rgba> [<code>,<scan> | break]...
+//   expected_screen <appgen|widescroll> <blink-ms> <out.rgba> [refuse] [<code>,<scan> | break]...
 //
 // Runs under node (the tests call it); the keys are decimal PC codes, "0,80" for Down.
+// With "refuse", every file is refused as access denied, and the report the program then
+// writes is shown at the cursor as the pixel hosts show it.
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include "generator.h"
 #include "rasteriser.h"
 #include "scripted_host.h"
+#include "teletype.h"
 #include "vga_palette.h"
 #include "widescroll.h"
 
@@ -82,13 +86,20 @@ int main(int argc, char** argv) {
     return 2;
   }
   ScriptedHost host;
-  for (int at = kFirstKeyArgument; at < argc; ++at) {
+  int firstKey = kFirstKeyArgument;
+  const bool refuse = argc > firstKey && std::string_view(argv[firstKey]) == "refuse";
+  if (refuse) {
+    host.createError = EACCES;
+    ++firstKey;
+  }
+  for (int at = firstKey; at < argc; ++at) {
     if (!TypeKey(host, argv[at])) {
       std::fprintf(stderr, "expected_screen: %s is not a key\n", argv[at]);
       return 2;
     }
   }
   RunUntilItWaits(host, program);
+  if (refuse) console::vga::WriteAtCursor(host.presentedPage, host.presentedCursor, host.standardOutput);
   const std::vector<std::uint8_t> rgba = Rgba(host, std::atof(argv[2]));
   std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(rgba.data()), static_cast<std::streamsize>(rgba.size()));

@@ -4,7 +4,7 @@
 import { Screen, kHeight, kWidth } from './screen.js';
 import { keyOf } from './keyboard.js';
 import { Speaker } from './speaker.js';
-import { offerFile } from './download.js';
+import { downloadStore } from './download.js';
 
 const kExitCodeAfterBreak = 255;
 
@@ -14,8 +14,9 @@ function endingText(name, exitCode) {
   return `${name} ended with exit status ${exitCode}.`;
 }
 
-// `programArguments` are the program's command line, for pages that give one.
-export function startPage({ name, createProgram, wasmUrl, programArguments = [] }) {
+// `programArguments` are the program's command line, for pages that give one; `fileStore`
+// takes the saved files (create(name) says whether it takes one, offer(name, bytes, shelf)).
+export function startPage({ name, createProgram, wasmUrl, programArguments = [], fileStore = downloadStore }) {
   const element = (id) => document.getElementById(id);
   const screen = new Screen(element('screen'), element('screen-frame'), element('aspect'));
   const speaker = new Speaker(element('sound'));
@@ -28,12 +29,15 @@ export function startPage({ name, createProgram, wasmUrl, programArguments = [] 
 
   function startRun() {
     element('ended').hidden = true;
+    element('break').disabled = false;
     run = new ProgramRun(name, createProgram, compiled, programArguments, {
       screen,
       speaker,
-      offerFile: (fileName, bytes) => offerFile(fileName, bytes, status),
+      createFile: (fileName) => fileStore.create(fileName),
+      offerFile: (fileName, bytes) => fileStore.offer(fileName, bytes, status),
       standardOutput: (text) => status.append(text),
       ended: (exitCode) => {
+        element('break').disabled = true;
         element('ended-text').textContent = endingText(name, exitCode);
         element('ended').hidden = false;
         element('again').focus();
@@ -102,6 +106,7 @@ class ProgramRun {
         startTone: (hz) => page.speaker.startTone(hz),
         stopTone: () => page.speaker.stopTone(),
         bell: (hz, ms) => page.speaker.bell(hz, ms),
+        createFile: page.createFile,
         offerFile: page.offerFile,
         standardOutput: (text) => {
           this.output += text;
