@@ -214,6 +214,7 @@ class BrowserDriver : public HostDriver {
     }
     return files;
   }
+  bool DrawsStandardOutput() const override { return true; }
   std::optional<Ending> Ended() override {
     const std::string answer = TheHelper().Ask("ended");
     if (answer == "running") return std::nullopt;

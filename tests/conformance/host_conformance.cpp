@@ -236,7 +236,13 @@ TEST_P(HostConformance, EndsWithTheReportOnStandardOutput) {
   Driver().Start("report");
   ASSERT_TRUE(EndedWith(Driver(), console::kDiskWriteError));
   EXPECT_EQ(Driver().Ended()->standardOutput, kReport);
-  EXPECT_EQ(TextOf(Driver().Shown().page), kReportText) << "the picture stays";
+  if (Driver().DrawsStandardOutput()) {
+    EXPECT_EQ(TextOf(Driver().Shown().page, 2), std::string(kReportText) + "Runtime error 101 at 0001:00A7.")
+        << "the report on the screen after the program's text";
+    EXPECT_EQ(Driver().Shown().cursor, (console::CursorPosition{1, 2})) << "the report ends its line";
+  } else {
+    EXPECT_EQ(TextOf(Driver().Shown().page), kReportText) << "the picture stays";
+  }
 }
 
 }  // namespace conformance

@@ -76,6 +76,9 @@ class HostDriver {
   // After the end the host still shows the cursor where the program left it. A host that
   // hands its display to a shell may move it there instead (the terminal host does).
   virtual bool KeepsTheCursorAfterTheEnd() const { return true; }
+  // The host draws standard output on its screen at the cursor, as DOS did, rather than
+  // leave it to a terminal or a log.
+  virtual bool DrawsStandardOutput() const { return false; }
 };
 
 // One host under test: its name in the test names and how to make a fresh driver for it.

@@ -192,6 +192,7 @@ class WindowDriver : public HostDriver {
     return files;
   }
 
+  bool DrawsStandardOutput() const override { return true; }
   std::optional<Ending> Ended() override { return ending_; }
 
  private:
