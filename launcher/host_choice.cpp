@@ -17,7 +17,8 @@ constexpr const char* kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY"};
 Host ChooseHost(bool windowAsked, bool terminalAsked, bool hasTerminal, bool hasDisplay) {
   if (terminalAsked) return Host::Terminal;
   if (windowAsked) return Host::Window;
-  return !hasTerminal && hasDisplay ? Host::Window : Host::Terminal;
+  if (hasTerminal) return Host::Terminal;
+  return hasDisplay ? Host::Window : Host::None;
 }
 
 bool HasTerminal() {

@@ -3,11 +3,16 @@
 
 namespace launcher {
 
-enum class Host { Terminal, Window };
+enum class Host {
+  Terminal,
+  Window,
+  None,  // neither asked for, and neither a terminal nor a display there
+};
 
-// --terminal or --window decides, --terminal when both are given. Without either, a program started with no terminal
-// where a display is available (from a desktop launcher) opens a window; otherwise it
-// runs in the terminal.
+// --terminal or --window decides, --terminal when both are given. Without either, a
+// program started with no terminal where a display is available (from a desktop
+// launcher) opens a window, one with a terminal runs in it, and one with neither has
+// nowhere to run.
 Host ChooseHost(bool windowAsked, bool terminalAsked, bool hasTerminal, bool hasDisplay);
 
 // Whether the process has a controlling terminal, and whether DISPLAY or

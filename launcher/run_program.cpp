@@ -27,6 +27,14 @@ int Print(const ProgramInfo& program, std::string_view text) {
   return kCannotStartStatus;
 }
 
+#ifndef __EMSCRIPTEN__
+int RefuseNowhere(const ProgramInfo& program) {
+  std::fprintf(stderr, "%s: there is no terminal to run in and no display for a window; run %s in a terminal\n",
+               program.name, program.name);
+  return kCannotStartStatus;
+}
+#endif
+
 int RefuseArgument(const ProgramInfo& program, std::string_view argument) {
   std::fprintf(stderr, "%s: unknown argument '%.*s'; try '%s --help'\n", program.name,
                static_cast<int>(argument.size()), argument.data(), program.name);
@@ -45,9 +53,12 @@ int RunProgram(const ProgramInfo& program, int argc, char** argv) {
   return console::browser::RunInBrowser(program.run);
 #else
   const CommandLine& options = line.options;
-  if (ChooseHost(options.window, options.terminal, HasTerminal(), HasDisplay()) == Host::Window)
-    return RunInWindowModule(program);
-  return console::terminal::RunOnTerminal(program.name, program.run);
+  switch (ChooseHost(options.window, options.terminal, HasTerminal(), HasDisplay())) {
+    case Host::Window: return RunInWindowModule(program);
+    case Host::Terminal: return console::terminal::RunOnTerminal(program.name, program.run);
+    case Host::None: return RefuseNowhere(program);
+  }
+  return kCannotStartStatus;
 #endif
 }
 

@@ -468,7 +468,12 @@ TEST(WindowHostModule, TheProgramsThemselvesLinkNoSdl) {
   }
 }
 
-// A program without its window module, or without a display, says so in one line.
+std::size_t LinesIn(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// A program without its window module, or without a display, says so in one line; one
+// with neither a display nor a terminal names both.
 TEST(WindowHostModule, WithoutAWindowTheProgramSaysSoAndEndsWithStatusOne) {
   const testing_support::ScratchDirectory scratch("window_alone");
   const fs::path& alone = scratch.path();
@@ -476,10 +481,17 @@ TEST(WindowHostModule, WithoutAWindowTheProgramSaysSoAndEndsWithStatusOne) {
   const std::string withoutModule = CommandOutput((alone / "appgen").string() + " --window 2>&1; echo status $?");
   EXPECT_NE(withoutModule.find("appgen: cannot open a window"), std::string::npos) << withoutModule;
   EXPECT_NE(withoutModule.find("status 1"), std::string::npos) << withoutModule;
-  const std::string withoutDisplay = CommandOutput(std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + APPGEN_BINARY +
-                                                   " --window 2>&1; echo status $?");
-  EXPECT_NE(withoutDisplay.find("appgen: cannot open a window"), std::string::npos) << withoutDisplay;
+  const std::string withoutDisplay =
+      CommandOutput(std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ") + APPGEN_BINARY +
+                    " --window 2>&1; echo status $?");
+  EXPECT_EQ(withoutDisplay.find("appgen: cannot open a window: there is no display"), 0u) << withoutDisplay;
+  EXPECT_EQ(LinesIn(withoutDisplay), 2u) << "one line, then the status:\n" << withoutDisplay;
   EXPECT_NE(withoutDisplay.find("status 1"), std::string::npos) << withoutDisplay;
+  const std::string withNeither = CommandOutput(std::string("setsid -w env -u DISPLAY -u WAYLAND_DISPLAY ") +
+                                                APPGEN_BINARY + " </dev/null 2>&1; echo status $?");
+  EXPECT_EQ(withNeither,
+            "appgen: there is no terminal to run in and no display for a window; run appgen in a "
+            "terminal\nstatus 1\n");
 }
 
 }  // namespace

@@ -36,6 +36,19 @@ bool OnADisplay() {
   return !invisible || SDL_getenv("SDL_VIDEODRIVER") != nullptr;
 }
 
+// Without XDG_RUNTIME_DIR no Wayland display can be reached, and Wayland's library says
+// so on standard error when SDL tries it; the program's own line should be the only one.
+// The drivers for a display that remain are tried instead.
+constexpr const char* kDriversWithoutWayland = "x11,kmsdrm";
+
+bool LeavesOutWayland() {
+  if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) return false;
+  const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  const bool socketPath = wayland != nullptr && wayland[0] == '/';
+  return (runtime == nullptr || runtime[0] == '\0') && !socketPath;
+}
+
 }  // namespace
 
 WindowHost::WindowHost(std::string programName) : programName_(std::move(programName)) {}
@@ -48,8 +61,10 @@ bool WindowHost::Start(std::string& error) {
   // The window's own pixels (shared memory on X), not a GPU renderer under them: the
   // display scales the picture itself and sends only what changed.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const bool withoutWayland = LeavesOutWayland();
+  if (withoutWayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, kDriversWithoutWayland);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
+    error = withoutWayland ? "there is no display to show it on" : SDL_GetError();
     return false;
   }
   if (!OnADisplay()) {
