@@ -6,6 +6,7 @@
 //
 // With WINDOW_SCREENSHOTS=<folder> in the environment, the screens are also written
 // there as window_*.png (the README's pictures come from docs/).
+#include <X11/Xatom.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -344,6 +345,34 @@ TEST_F(WindowHostTest, ARunTimeErrorIsReportedOnStandardOutputOnTheScreenAndInTh
   EXPECT_EQ(DismissAndAwaitExit(), shown.exitCode);
   EXPECT_EQ(program_->StandardOutput(), shown.standardOutput);
   EXPECT_EQ(program_->StandardOutput(), "Runtime error 005 at 0001:0042.\r\n");
+}
+
+// The window's icon as the window manager finds it: 64 x 64, the desktop icon's colours.
+TEST_F(WindowHostTest, TheWindowCarriesTheDesktopIcon) {
+  Start(WIDESCROLL_BINARY);
+  Display* x = session_.Connection();
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(x, program_->Id(), XInternAtom(x, "_NET_WM_ICON", False), 0, 1 << 16, False, XA_CARDINAL,
+                               &type, &format, &count, &left, &data),
+            Success);
+  std::vector<unsigned long> icon(reinterpret_cast<unsigned long*>(data),
+                                  reinterpret_cast<unsigned long*>(data) + count);
+  XFree(data);
+  ASSERT_EQ(icon.size(), 2u + 64 * 64) << "one 64 x 64 icon";
+  EXPECT_EQ(icon[0], 64u);
+  EXPECT_EQ(icon[1], 64u);
+  const auto pixel = [&](int px, int py) { return icon[2 + static_cast<std::size_t>(py * 64 + px)] & 0xFFFFFFFFu; };
+  EXPECT_EQ(pixel(0, 0), 0u) << "transparent around the screen";
+  EXPECT_EQ(pixel(2, 8), 0u) << "the frame's rounded corner";
+  EXPECT_EQ(pixel(3, 30), 0xFF555555u) << "the frame";
+  EXPECT_EQ(pixel(8, 14), 0xFF000000u) << "the screen";
+  EXPECT_EQ(pixel(16, 18), 0xFF55FF55u) << "the V";
+  EXPECT_EQ(pixel(30, 44), 0xFF00AA00u) << "the V's shade";
+  EXPECT_EQ(pixel(44, 49), 0xFFAAAAAAu) << "the cursor";
 }
 
 // --- Scaling ---------------------------------------------------------------------------

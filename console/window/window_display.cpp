@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "vga_palette.h"
+#include "window_icon.h"
 
 namespace console::window {
 
@@ -52,6 +53,10 @@ bool WindowDisplay::Open(const std::string& title, std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, vga::kFrameWidth, vga::kFrameHeight);
+  if (SDL_Surface* icon = MakeWindowIcon()) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
   if (!PrepareOutput()) {
     error = SDL_GetError();
     return false;
