@@ -476,6 +476,11 @@ TEST_F(WindowHostTest, TheSpeakerSoundsWidescrollsEndBeepAsThePcDid) {
   EXPECT_NEAR(static_cast<double>(loud.back() - loud.front()) / kRate * 1000, 125.0, 2.0);
   const std::size_t halfPeriod = 48;
   for (std::size_t i = 1; i < loud.size(); ++i) EXPECT_LE(loud[i] - loud[i - 1], halfPeriod) << "one beep, no gap";
+  // The level the page's beep is held to (tests/browser/widescroll_page.test.js).
+  double energy = 0;
+  for (std::size_t i = loud.front(); i <= loud.back(); ++i) energy += double{samples[i]} * samples[i];
+  const double rms = std::sqrt(energy / static_cast<double>(loud.back() - loud.front() + 1));
+  EXPECT_NEAR(20 * std::log10(rms / 0.25), 0, 0.5) << "root mean square " << rms;
 }
 
 // --- Without a window ---------------------------------------------------------------------------

@@ -65,13 +65,14 @@ PcKey BrowserHost::WaitKey() {
   return key;
 }
 
-void BrowserHost::StartTone(double hz) { page_start_tone(hz); }
+void BrowserHost::StartTone(double hz) { page_start_tone(hz, vga::kSpeakerLevel); }
 
 void BrowserHost::StopTone() { page_stop_tone(); }
 
 void BrowserHost::Bell() {
   page_bell(vga::kBeepHz,
-            static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(vga::kBeepLength).count()));
+            static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(vga::kBeepLength).count()),
+            vga::kSpeakerLevel);
 }
 
 void BrowserHost::Sleep(std::uint16_t ms) { page_sleep(ms); }

@@ -15,10 +15,11 @@ void page_wait_key();
 void page_sleep(unsigned ms);
 void page_program_ended(int exitCode);
 
-void page_start_tone(double hz);
+// A square wave of that height (a share of full scale), as the window sounds it.
+void page_start_tone(double hz, double level);
 void page_stop_tone();
 // The PC's beep for character 7; the program goes on meanwhile.
-void page_bell(double hz, unsigned ms);
+void page_bell(double hz, unsigned ms, double level);
 
 // Whether the page's file store takes a file of that UTF-8 name (1) or refuses it (0).
 int page_create_file(const char* name, std::size_t nameLength);

@@ -20,14 +20,14 @@ mergeInto(LibraryManager.library, {
       Module['page'].programEnded(exitCode);
     });
   },
-  page_start_tone: function (hz) {
-    Module['page'].startTone(hz);
+  page_start_tone: function (hz, level) {
+    Module['page'].startTone(hz, level);
   },
   page_stop_tone: function () {
     Module['page'].stopTone();
   },
-  page_bell: function (hz, ms) {
-    Module['page'].bell(hz, ms);
+  page_bell: function (hz, ms, level) {
+    Module['page'].bell(hz, ms, level);
   },
   page_create_file: function (name, nameLength) {
     return Module['page'].createFile(UTF8ToString(name, nameLength)) ? 1 : 0;

@@ -8,7 +8,6 @@ namespace console::vga {
 namespace {
 
 constexpr double kFadeSeconds = 0.002;
-constexpr float kLevel = 0.25f;  // a quarter of full scale: loud enough, never harsh
 constexpr double kHalfCycle = 0.5;
 
 }  // namespace
@@ -26,7 +25,7 @@ void SpeakerWave::Silence() { target_ = 0; }
 void SpeakerWave::Render(std::span<float> samples) {
   for (float& sample : samples) {
     gain_ = gain_ < target_ ? std::min(target_, gain_ + fadeStep_) : std::max(target_, gain_ - fadeStep_);
-    const float level = phase_ < kHalfCycle ? kLevel : -kLevel;
+    const float level = phase_ < kHalfCycle ? kSpeakerLevel : -kSpeakerLevel;
     sample = static_cast<float>(gain_) * level;
     phase_ += cycleStep_;
     phase_ -= std::floor(phase_);

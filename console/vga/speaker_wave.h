@@ -15,6 +15,10 @@ constexpr unsigned kBeepDivisor = 1331;
 constexpr double kBeepHz = PcTimerToneHz(kBeepDivisor);
 constexpr std::chrono::microseconds kBeepLength{31 * 1'000'000 / 64};
 
+// The square wave's height, as a share of full scale: loud enough, never harsh. Every host
+// that draws the wave itself sounds at this level.
+constexpr float kSpeakerLevel = 0.25f;
+
 class SpeakerWave {
  public:
   explicit SpeakerWave(int sampleRate);

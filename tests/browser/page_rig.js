@@ -71,7 +71,6 @@ function recordPage() {
     constructor(...settings) {
       super(...settings);
       params.set(this.frequency, 'frequency');
-      window.recorded.oscillatorType = this.type;
     }
   };
   window.GainNode = class extends window.GainNode {
@@ -112,12 +111,14 @@ class PageRig {
     fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
   }
 
-  // Opens a program's page and waits for its first picture.
-  async open(program, viewport = { width: 1280, height: 900 }, query = '') {
+  // Opens a program's page and waits for its first picture. `prepare` runs in the page
+  // before its scripts, after the recording is set up.
+  async open(program, viewport = { width: 1280, height: 900 }, query = '', prepare = null) {
     const page = await this.browser.newPage();
     page.on('pageerror', (error) => assert.fail(`the page failed: ${error.message}`));
     await page.setViewport(viewport);
     await page.evaluateOnNewDocument(recordPage);
+    if (prepare) await page.evaluateOnNewDocument(prepare);
     await page.goto(`${this.site.url}${program}.html${query}`);
     await settled(page);
     return page;

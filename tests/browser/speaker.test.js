@@ -7,6 +7,7 @@ const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { beforeEach, test } = require('node:test');
 
+const kLevel = 0.25;
 const kSpeaker = path.join(__dirname, '..', '..', 'console', 'browser', 'page', 'speaker.js');
 
 // The fake audio: one clock for the context, every call on a parameter logged against it.
@@ -36,6 +37,9 @@ globalThis.AudioContext = class {
   constructor() {
     this.destination = new FakeNode();
   }
+  createPeriodicWave(real, imag) {
+    return { real, imag };
+  }
   get currentTime() {
     return audioTime;
   }
@@ -44,7 +48,7 @@ globalThis.AudioContext = class {
 globalThis.OscillatorNode = class extends FakeNode {
   constructor(context, options) {
     super();
-    this.type = options.type;
+    this.periodicWave = options.periodicWave;
     this.frequency = new FakeParam('frequency');
   }
   start() {}
@@ -71,11 +75,11 @@ test('a tone held through a sleep lasts the sleep on the audio clock, never less
   const note = { textContent: '' };
   const speaker = new Speaker(note);
   speaker.unlock();
-  speaker.startTone(500.08);
+  speaker.startTone(500.08, kLevel);
   speaker.sleep(125);
   audioTime += 0.12; // the page's timer wakes the program when the audio clock is not there yet
   speaker.stopTone();
-  speaker.startTone(500.08);
+  speaker.startTone(500.08, kLevel);
   speaker.sleep(125);
   audioTime += 0.125 + 0.2; // or long after
   speaker.stopTone();
@@ -91,9 +95,9 @@ test('a tone held through a sleep lasts the sleep on the audio clock, never less
   );
 
   // Changes within one sleep-paced burst keep the program's spacing exactly.
-  speaker.startTone(800);
+  speaker.startTone(800, kLevel);
   speaker.sleep(10);
-  speaker.startTone(900);
+  speaker.startTone(900, kLevel);
   speaker.sleep(10);
   speaker.stopTone();
   const burst = calls.slice(-5).map((call) => Math.round((call.time - calls.at(-5).time) * 1000));
@@ -104,11 +108,11 @@ test('a tone held through a sleep lasts the sleep on the audio clock, never less
 test('what sounds before the first key or click waits, and plays in order when sound starts', () => {
   const note = { textContent: '' };
   const speaker = new Speaker(note);
-  speaker.startTone(500);
+  speaker.startTone(500, kLevel);
   speaker.sleep(125);
   pageTime += 0.2;
   speaker.stopTone();
-  speaker.bell(896, 484);
+  speaker.bell(896, 484, kLevel);
   assert.deepEqual(calls, [], 'nothing reaches the audio before it may start');
   assert.match(note.textContent, /waiting/);
 
@@ -116,10 +120,10 @@ test('what sounds before the first key or click waits, and plays in order when s
   speaker.unlock();
   const times = calls.map((call) => Math.round((call.time - audioTime) * 1000));
   const values = calls.map((call) => `${call.param} ${call.value}`);
-  assert.deepEqual(values, ['frequency 500', 'gain 0.08', 'gain 0', 'frequency 896', 'gain 0.08', 'gain 0']);
+  assert.deepEqual(values, ['frequency 500', 'gain 0.25', 'gain 0', 'frequency 896', 'gain 0.25', 'gain 0']);
   assert.deepEqual(times, [0, 0, 200, 200, 200, 684], 'from now on, with their own spacing');
 
   // The program's next change comes after what waited, not on top of it.
-  speaker.startTone(440);
+  speaker.startTone(440, kLevel);
   assert.equal(Math.round((calls.at(-1).time - audioTime) * 1000), 684);
 });

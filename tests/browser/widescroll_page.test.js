@@ -9,6 +9,9 @@ const kTimerClockHz = 1193181;
 const kBeepHz = 500;
 const kBeepSeconds = 0.125;
 const kLastWindow = 8;
+// The window's square wave, a quarter of full scale (window_host_test measures it).
+const kWindowLevel = 0.25;
+const kSampleRate = 48000;
 
 const right = { press: 'ArrowRight', pc: ['0,77'] };
 const left = { press: 'ArrowLeft', pc: ['0,75'] };
@@ -54,7 +57,6 @@ test('the nine windows, a beep at either end, and Tab to the last window', async
   await assertShows(page, 'widescroll', keys, 'still the last window');
   const [atRightEnd] = await beeps(page);
   assertBeep(atRightEnd, 'the right end');
-  assert.equal(await page.evaluate(() => window.recorded.oscillatorType), 'square');
 
   for (let window = kLastWindow - 1; window >= 0; --window) keys.push(...(await pressKeys(page, [left])));
   keys.push(...(await pressKeys(page, [left])));
@@ -86,4 +88,38 @@ test('Ctrl-Break ends widescroll with ^C', async () => {
   const keys = await pressKeys(page, [right, { press: 'Control+Pause', pc: ['break'] }]);
   await assertShows(page, 'widescroll', keys, '^C over the window');
   assert.equal(await page.$eval('#ended-text', (element) => element.textContent), 'widescroll was ended by a break.');
+});
+
+// The page's audio rendered offline instead of played: the context the speaker makes is an
+// OfflineAudioContext of two seconds, rendered after the beep.
+function renderAudioOffline(sampleRate) {
+  window.AudioContext = class extends OfflineAudioContext {
+    constructor() {
+      super(1, 2 * sampleRate, sampleRate);
+      window.offlineAudio = this;
+    }
+    resume() {
+      return Promise.resolve();
+    }
+  };
+}
+
+const decibels = (ratio) => 20 * Math.log10(ratio);
+
+test('the beep is as loud as in the window: the same root mean square level', async () => {
+  const page = await rig.open('widescroll', undefined, '', `(${renderAudioOffline})(${kSampleRate})`);
+  await pressKeys(page, [left]);
+  const { rms, seconds } = await page.evaluate(async () => {
+    const samples = (await window.offlineAudio.startRendering()).getChannelData(0);
+    const loud = [];
+    samples.forEach((sample, at) => Math.abs(sample) > 0.01 && loud.push(at));
+    let sum = 0;
+    for (let at = loud[0]; at <= loud.at(-1); ++at) sum += samples[at] * samples[at];
+    const count = loud.at(-1) - loud[0] + 1;
+    return { rms: Math.sqrt(sum / count), seconds: count / window.offlineAudio.sampleRate };
+  });
+  assert.ok(Math.abs(seconds - kBeepSeconds) < 0.01, `the beep lasts ${seconds} s`);
+  const difference = decibels(rms / kWindowLevel);
+  console.log(`page beep: RMS ${rms.toFixed(4)}, ${difference.toFixed(2)} dB from the window's ${kWindowLevel}`);
+  assert.ok(Math.abs(difference) < 0.5, `the page's beep is ${difference.toFixed(2)} dB from the window's`);
 });

@@ -103,9 +103,9 @@ class ProgramRun {
           this.exitCode = exitCode;
           page.ended(exitCode);
         },
-        startTone: (hz) => page.speaker.startTone(hz),
+        startTone: (hz, level) => page.speaker.startTone(hz, level),
         stopTone: () => page.speaker.stopTone(),
-        bell: (hz, ms) => page.speaker.bell(hz, ms),
+        bell: (hz, ms, level) => page.speaker.bell(hz, ms, level),
         createFile: page.createFile,
         offerFile: page.offerFile,
         standardOutput: (text) => {

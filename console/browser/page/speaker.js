@@ -6,9 +6,21 @@
 // Browsers let sound start only after the user's first key or click. Until then every
 // change is kept, in order and with its spacing, and played when sound starts; the page
 // says that sound is waiting.
+//
+// The wave is a square of the height the host gives, as loud as the window's: Web Audio's
+// own square is scaled to its peak, the overshoot at its edges, and sounds 1.5 dB
+// lower, so the page builds its square from the series of a full-scale one, unscaled.
 
-const kVolume = 0.08;
 const kEdgeSeconds = 0.002; // each on and off is smoothed this much, so it does not click
+const kHarmonics = 64; // odd and even; the browser leaves out those past half its sample rate
+
+// A square wave between -1 and 1: sine terms of 4 / (pi n) for each odd n.
+function squareWave(context) {
+  const real = new Float32Array(kHarmonics + 1);
+  const imag = new Float32Array(kHarmonics + 1);
+  for (let n = 1; n <= kHarmonics; n += 2) imag[n] = 4 / (Math.PI * n);
+  return context.createPeriodicWave(real, imag, { disableNormalization: true });
+}
 
 export class Speaker {
   constructor(note) {
@@ -26,7 +38,7 @@ export class Speaker {
   unlock() {
     if (this.context) return;
     this.context = new AudioContext();
-    this.oscillator = new OscillatorNode(this.context, { type: 'square' });
+    this.oscillator = new OscillatorNode(this.context, { periodicWave: squareWave(this.context) });
     this.gain = new GainNode(this.context, { gain: 0 });
     this.oscillator.connect(this.gain).connect(this.context.destination);
     this.oscillator.start();
@@ -40,8 +52,9 @@ export class Speaker {
     this.note.textContent = 'Sound is on.';
   }
 
-  startTone(hz) {
-    this.change({ hz, level: kVolume });
+  // `level`: the wave's height, a share of full scale.
+  startTone(hz, level) {
+    this.change({ hz, level });
   }
 
   stopTone() {
@@ -54,8 +67,8 @@ export class Speaker {
   }
 
   // The PC's beep: a tone of its own, then silence, while the program goes on.
-  bell(hz, ms) {
-    this.startTone(hz);
+  bell(hz, ms, level) {
+    this.startTone(hz, level);
     this.sleep(ms);
     this.stopTone();
   }
