@@ -12,7 +12,7 @@ struct Shape {
 };
 
 constexpr Shape kShapes[] = {
-#include "window_icon_shapes.inc"
+#include "generated/window_icon_shapes.inc"
 };
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
