@@ -433,7 +433,17 @@ TEST(WindowHostScaling, ThePictureScalesByWholeMultiplesOrToFourByThreeWithoutBl
   program.Press("Return", {"Control_L", "Alt_L"});
   EXPECT_TRUE(program.AwaitPicture(at(1500, 850, 2))) << "back to whole multiples";
   program.Press("Return", {"Alt_L"});
-  EXPECT_TRUE(program.AwaitFullScreenRequest());
+  EXPECT_TRUE(program.AwaitPicture(at(1600, 1000, 2))) << "full screen with no window manager: the window fills it";
+  program.Press("Return", {"Alt_L"});
+  EXPECT_TRUE(program.AwaitPicture(at(1500, 850, 2))) << "and goes back";
+  // A window manager says it runs, and the test does its part.
+  Display* x = session.Connection();
+  const Window manager = program.Id();
+  XChangeProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&manager), 1);
+  XSync(x, False);
+  program.Press("Return", {"Alt_L"});
+  EXPECT_TRUE(program.AwaitFullScreenRequest()) << "asked of the window manager";
   program.PlaceAt(1600, 1000);
   EXPECT_TRUE(program.AwaitPicture(at(1600, 1000, 2))) << "full screen";
   keys.Add(kDown);

@@ -1,5 +1,7 @@
 #include "window_display.h"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -35,6 +37,26 @@ std::vector<int> Starts(int start, int length, int count) {
   std::vector<int> starts(static_cast<std::size_t>(count) + 1);
   for (int at = 0; at <= count; ++at) starts[static_cast<std::size_t>(at)] = start + (at * length + count - 1) / count;
   return starts;
+}
+
+// Whether the window is on an X display where no window manager runs, as the managers
+// that follow the desktop conventions say one does: a window of theirs named on the root.
+// There, nobody would carry out a request for full screen.
+bool WithoutWindowManager(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  const bool read = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                       &format, &count, &left, &data) == Success;
+  if (data != nullptr) XFree(data);
+  return !read || count == 0;
 }
 
 }  // namespace
@@ -147,8 +169,31 @@ void WindowDisplay::Uncovered() { SDL_UpdateWindowSurface(window_); }
 void WindowDisplay::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
 void WindowDisplay::ToggleFullScreen() {
+  if (filling_ || WithoutWindowManager(window_)) {
+    ToggleFillingTheScreen();
+    return;
+  }
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Repaint();
+}
+
+// Full screen done by the window itself: the whole display, and back to where it was.
+void WindowDisplay::ToggleFillingTheScreen() {
+  if (filling_) {
+    SDL_SetWindowPosition(window_, filling_->x, filling_->y);
+    SDL_SetWindowSize(window_, filling_->w, filling_->h);
+    filling_.reset();
+  } else {
+    SDL_Rect before{};
+    SDL_GetWindowPosition(window_, &before.x, &before.y);
+    SDL_GetWindowSize(window_, &before.w, &before.h);
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
+    filling_ = before;
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  }
   Repaint();
 }
 

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ class WindowDisplay {
     int left, top, right, bottom;  // in frame pixels, right and bottom excluded
   };
 
+  void ToggleFillingTheScreen();
   bool PrepareOutput();
   SDL_Rect Draw(const Area& area);
   void Send(const std::vector<SDL_Rect>& rects);
@@ -52,6 +54,7 @@ class WindowDisplay {
   SDL_Window* window_ = nullptr;
   SDL_Surface* output_ = nullptr;  // the picture at the window's size, 32-bit ARGB
   Scaling scaling_ = Scaling::WholeMultiple;
+  std::optional<SDL_Rect> filling_;  // where the window was before it filled the screen itself
   // The first output column of each frame column, and one more for the right edge; rows alike.
   std::vector<int> columnStarts_;
   std::vector<int> rowStarts_;
