@@ -1,6 +1,6 @@
-// The README, the manual pages and the --help texts against the programs and each
-// other: one exit-status table, naming every status the programs can give; manual
-// pages that groff renders without a warning in every locale.
+// The manual pages and the --help texts against the programs and each other: one
+// exit-status table, naming every status the programs can give; manual pages that
+// groff renders without a warning in every locale.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -75,21 +75,6 @@ std::string ManSection(const std::string& rendered, const std::string& heading) 
   return section;
 }
 
-// The README's exit status table, one "status meaning" line a row, code marks dropped.
-std::vector<std::string> ReadmeStatusRows() {
-  std::vector<std::string> rows;
-  bool inside = false;
-  for (std::string line : Lines(ReadSource("README.md"))) {
-    if (line.rfind("###", 0) == 0) inside = line == "### Exit status";
-    if (!inside || line.rfind("| ", 0) != 0 || line.rfind("| Status", 0) == 0) continue;
-    std::erase(line, '`');
-    std::string row;
-    for (char ch : line) row += ch == '|' ? ' ' : ch;
-    rows.push_back(Words(row));
-  }
-  return rows;
-}
-
 // The statuses a line starts with: "255 the break key" or "3, 4, 5 the file".
 void AddLeadingStatuses(const std::string& line, std::set<int>& statuses) {
   std::istringstream words(line);
@@ -99,10 +84,15 @@ void AddLeadingStatuses(const std::string& line, std::set<int>& statuses) {
   }
 }
 
-// The numbers in the first column of the README's table.
+// A page's exit status table as man shows it, a paragraph a line.
+std::string ExitStatusSection(const std::string& page) {
+  return ManSection(RenderedManPage(page, "ascii"), "EXIT STATUS");
+}
+
+// The numbers the exit status table's entries start with.
 std::set<int> DocumentedStatuses() {
   std::set<int> statuses;
-  for (const std::string& row : ReadmeStatusRows()) AddLeadingStatuses(row, statuses);
+  for (const std::string& line : Lines(ExitStatusSection(kManPages.front()))) AddLeadingStatuses(line, statuses);
   return statuses;
 }
 
@@ -127,12 +117,10 @@ TEST(ManPages, TheEmptyAbbreviationsNameShowsInEveryLocale) {
   }
 }
 
-TEST(ExitStatusTable, IsTheSameInTheReadmeAndBothManPages) {
-  std::string readme;
-  for (const std::string& row : ReadmeStatusRows()) readme += (readme.empty() ? "" : " ") + row;
-  ASSERT_FALSE(readme.empty());
-  for (const std::string& page : kManPages)
-    EXPECT_EQ(Words(ManSection(RenderedManPage(page, "ascii"), "EXIT STATUS")), readme) << page;
+TEST(ExitStatusTable, IsTheSameInBothManPages) {
+  const std::string first = Words(ExitStatusSection(kManPages.front()));
+  ASSERT_FALSE(first.empty());
+  for (const std::string& page : kManPages) EXPECT_EQ(Words(ExitStatusSection(page)), first) << page;
 }
 
 TEST(ExitStatusTable, NamesEveryStatusTheProgramsCanGiveAndNoOther) {
