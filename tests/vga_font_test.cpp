@@ -1,5 +1,5 @@
-// The PC font cut from ansilove at build time: every code has its own glyph, and the
-// block characters are where CP437 puts them.
+// The PC font kept in the tree: every code has its own glyph, and the block characters
+// are where CP437 puts them.
 #include "vga_font.h"
 
 #include <gtest/gtest.h>

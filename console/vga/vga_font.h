@@ -1,5 +1,5 @@
-// The PC's 8 x 16 text font, all 256 CP437 codes, taken at build time from the PC font
-// that ansilove draws with (see font/vga_font_data.cpp).
+// The PC's 8 x 16 text font, all 256 CP437 codes: the PC font that ansilove draws with,
+// kept in font/vga_font.bdf and read at build time.
 #pragma once
 
 #include <array>
