@@ -20,6 +20,12 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}"
 fi
 
+# The browser tests install puppeteer-core from npm's registry: find out now, not after the long build.
+if ! npm ping --fetch-retries=0 >/dev/null 2>&1; then
+  echo "tests/run-all.sh: npm cannot reach its registry ($(npm config get registry)); the browser tests install puppeteer-core from it" >&2
+  exit 1
+fi
+
 jobs=$(nproc)
 # The tree's own format, before anything is built.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
