@@ -39,6 +39,8 @@ InputEvent Attributes(Milliseconds took) { return {InputKind::DeviceAttributes, 
 const InputEvent kDeviceAttributes = Attributes(0);
 // DECRQSS's answer for the cursor style.
 InputEvent Style(int style) { return {InputKind::CursorStyle, {}, style}; }
+const InputEvent kCtermAttributes{InputKind::CtermAttributes, {}, 0};
+InputEvent Position(int col, int row) { return {InputKind::CursorPosition, {}, 0, {col, row}}; }
 
 // A local terminal; one whose round trip is 100 ms; kitty's protocol granted; replies
 // to the start-up queries awaited from time 0.
@@ -46,6 +48,8 @@ const Link kLocal{};
 const Link kSlowLink{false, false, 100};
 const Link kKitty{true, false, 0};
 const Link kAwaiting{false, true, 0};
+// A BBS client over telnet: CP437 characters, replies awaited from time 0.
+const Link kBbsClient{false, true, 0, true};
 
 std::span<const std::uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -63,7 +67,7 @@ void Settle(InputDecoder& decoder, Events& events) {
 // The tables leave the time a reply took aside; the timed cases look at it.
 Events WithoutReplyTimes(Events events) {
   for (InputEvent& e : events)
-    if (e.kind == InputKind::DeviceAttributes) e.value = 0;
+    if (e.kind == InputKind::DeviceAttributes || e.kind == InputKind::CtermAttributes) e.value = 0;
   return events;
 }
 
@@ -489,9 +493,10 @@ const Table kAwaitedReplies{
         {"\x1bO?1u", {}},
         {"\x1b[?1036;1$y", {}},
         {"\x1b[0n", {}},
-        // Cursor position reports: a row above 1 is no modified F3.
-        {"\x1b[24;80R", {}},
-        {"\x1b[2;5R", {}},
+        // Cursor position reports: never a key; from row 1 no modified F3 while awaited.
+        {"\x1b[24;80R", {Position(80, 24)}},
+        {"\x1b[2;5R", {Position(5, 2)}},
+        {"\x1b[1;5R", {Position(5, 1)}},
 
         {"\x1b[?62;22c", {kDeviceAttributes}},
         {"\x1b[?6c", {kDeviceAttributes}},
@@ -511,7 +516,41 @@ const Table kUnawaitedIntroducers{"unawaited_introducers",
                                       // Replies in control sequences are never keys, awaited or not.
                                       {"\x1b[?1u", {Flags(1)}},
                                       {"\x1b[?62;22c", {kDeviceAttributes}},
+                                      // Unawaited, CSI 1 ; 5 R is Ctrl-F3; from another row a position.
+                                      {"\x1b[1;5R", {Ext(96)}},
+                                      {"\x1b[25;80R", {Position(80, 25)}},
                                   }};
+
+// SyncTERM over telnet, as it sends its keys and replies (its curses mode in tmux).
+const Table kBbsClientKeys{"bbs_client",
+                           kBbsClient,
+                           {
+                               // Typed characters in CP437, one byte each: ó é ü ñ ░ and CP437 255.
+                               {"\xa2", {Key(0xA2)}},
+                               {"\x82\x81\xa4", {Key(0x82), Key(0x81), Key(0xA4)}},
+                               {"\xb0\xff", {Key(0xB0), Key(0xFF)}},
+                               {"x\xa2y", {Key('x'), Key(0xA2), Key('y')}},
+                               {"\x1b[A\x1b[B\x1b[C\x1b[D", {Ext(72), Ext(80), Ext(77), Ext(75)}},
+                               // Home, End, Insert, Page Up and Page Down as CTerm sends them.
+                               {"\x1b[H", {Ext(71)}},
+                               {"\x1b[K", {Ext(79)}},
+                               {"\x1b[@", {Ext(82)}},
+                               {"\x1b[V", {Ext(73)}},
+                               {"\x1b[U", {Ext(81)}},
+                               {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {Ext(59), Ext(60), Ext(61), Ext(62)}},
+                               {"\x1b[15~\x1b[21~\x1b[23~\x1b[24~", {Ext(63), Ext(68), Ext(133), Ext(134)}},
+                               // Backspace 8 or 127, Tab, Enter as CR; Alt-S and Alt-R as an Esc prefix.
+                               {"\x08\x7f\t\r", {Key(8), Key(8), Key(9), Key(13)}},
+                               {"\x1bs\x1br", {Ext(31), Ext(19)}},
+                               // CTerm's device attributes reply, "CTerm" and its revision.
+                               {"\x1b[=67;84;101;114;109;1;332c", {kCtermAttributes}},
+                               {"\x1b[=67;84;101;114;109c", {kCtermAttributes}},
+                               {"\x1b[=67;84;101;114c", {}},
+                               {"\x1b[=1;2c", {}},
+                               // The size, from the report after a move to 255;255.
+                               {"\x1b[25;80R", {Position(80, 25)}},
+                               {"\x1b[50;132R", {Position(132, 50)}},
+                           }};
 
 const Table kBrokenAndUnknown{"broken_and_unknown",
                               kLocal,
@@ -543,9 +582,9 @@ const Table kBrokenAndUnknown{"broken_and_unknown",
                                   {"\xe2\x96\x1b[A", {Ext(72)}},
                               }};
 
-const Table* const kTables[] = {&kOrdinaryKeys,         &kXtermAndVte,     &kAltAsEscPrefix, &kRxvt,
-                                &kLinuxConsole,         &kScreenAndTmux,   &kKittyProtocol,  &kAwaitedReplies,
-                                &kUnawaitedIntroducers, &kBrokenAndUnknown};
+const Table* const kTables[] = {&kOrdinaryKeys,         &kXtermAndVte,      &kAltAsEscPrefix, &kRxvt,
+                                &kLinuxConsole,         &kScreenAndTmux,    &kKittyProtocol,  &kAwaitedReplies,
+                                &kUnawaitedIntroducers, &kBrokenAndUnknown, &kBbsClientKeys};
 
 TEST(InputDecoder, OrdinaryKeysAndControlBytes) { ExpectDecodes(kOrdinaryKeys); }
 TEST(InputDecoder, XtermAndVteSequences) { ExpectDecodes(kXtermAndVte); }
@@ -557,6 +596,7 @@ TEST(InputDecoder, KittyKeyboardProtocol) { ExpectDecodes(kKittyProtocol); }
 TEST(InputDecoder, RepliesToQueriesAreNoKeysWhileAwaited) { ExpectDecodes(kAwaitedReplies); }
 TEST(InputDecoder, StringIntroducersAreAltKeysWhenNoReplyIsAwaited) { ExpectDecodes(kUnawaitedIntroducers); }
 TEST(InputDecoder, BrokenAndUnknownSequencesAreDroppedWhole) { ExpectDecodes(kBrokenAndUnknown); }
+TEST(InputDecoder, BbsClientKeysAndRepliesInCp437) { ExpectDecodes(kBbsClientKeys); }
 
 TEST(InputDecoder, PendingBytesStayBoundedWhateverArrives) {
   InputDecoder decoder;

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Renderer, RendererOracleTest,
                              OracleCase{"EditingOnly",         ColourScheme::Standard16, false, true},
                              OracleCase{"ErasingOnly",         ColourScheme::Standard16, true,  false},
                              OracleCase{"CellsOnly",           ColourScheme::Standard16, false, false},
-                             OracleCase{"LinuxConsole",        ColourScheme::Linux16,    true,  true},
+                             OracleCase{"LinuxConsole",        ColourScheme::BoldForBright16,    true,  true},
                              OracleCase{"TrueColour",          ColourScheme::TrueColour, true,  true}),
                          // clang-format on
                          [](const testing::TestParamInfo<OracleCase>& test) { return std::string(test.param.name); });

@@ -1,5 +1,6 @@
-// What the terminal profile makes of the environment: the colour depth, the multiplexer
-// in between, and what the terminal can do in a row.
+// What the terminal profile makes of the environment: the colour depth, the terminal's
+// identity (a multiplexer in between, konsole), and what the terminal can do; and the
+// BBS clients' profiles.
 #include "terminal_profile.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ TEST(TerminalProfile, ColourDepthFromTermColortermAndTheMultiplexer) {
       {{"xterm-256color", "truecolor"}, ColourScheme::TrueColour},
       {{"xterm-kitty", "24bit"}, ColourScheme::TrueColour},
       {{"tmux-256color", ""}, ColourScheme::Standard16},
-      {{"linux", nullptr}, ColourScheme::Linux16},
+      {{"linux", nullptr}, ColourScheme::BoldForBright16},
       {{nullptr, nullptr}, ColourScheme::Standard16},
       {{"tmux-256color", "truecolor", "/tmp/tmux-0/default,1,0"}, ColourScheme::TrueColour},
       {{"screen", "truecolor", "/tmp/tmux-0/default,1,0"}, ColourScheme::TrueColour},  // tmux's old default TERM
@@ -49,30 +50,77 @@ TEST(TerminalProfile, ColourDepthFromTermColortermAndTheMultiplexer) {
         << Describe(colour.environment);
 }
 
-struct MultiplexerCase {
+struct IdentityCase {
   TerminalEnvironment environment;
-  Multiplexer expected;
+  TerminalIdentity expected;
   bool erasesWithBackground;
 };
 
-TEST(TerminalProfile, MultiplexerInBetweenAndWhetherErasesTakeTheBackground) {
+TEST(TerminalProfile, IdentityFromTheEnvironmentAndWhetherErasesTakeTheBackground) {
+  constexpr const char* kTmux = "/tmp/tmux-0/default,1,0";
+  constexpr const char* kScreen = "1234.pts-0.host";
+  constexpr const char* kKonsole = "230805";
   // clang-format off
-  const std::vector<MultiplexerCase> cases = {
-      {{"xterm-256color"}, Multiplexer::None, true},
-      {{"linux"}, Multiplexer::None, true},
-      {{"tmux-256color", nullptr, "/tmp/tmux-0/default,1,0"}, Multiplexer::Tmux, true},
-      {{"screen", nullptr, "/tmp/tmux-0/default,1,0"}, Multiplexer::Tmux, true},
-      {{"tmux-256color"}, Multiplexer::Tmux, true},  // tmux at the far end of a remote login
-      {{"screen", nullptr, nullptr, "1234.pts-0.host"}, Multiplexer::Screen, false},
-      {{"screen.xterm-256color"}, Multiplexer::Screen, false},
-      {{"xterm", nullptr, "", ""}, Multiplexer::None, true},  // set but empty is unset
+  const std::vector<IdentityCase> cases = {
+      {{"xterm-256color"}, TerminalIdentity::Xterm, true},
+      {{"linux"}, TerminalIdentity::LinuxConsole, true},
+      {{"tmux-256color", nullptr, kTmux}, TerminalIdentity::Tmux, true},
+      {{"screen", nullptr, kTmux}, TerminalIdentity::Tmux, true},
+      {{"tmux-256color"}, TerminalIdentity::Tmux, true},  // tmux at the far end of a remote login
+      {{"screen", nullptr, nullptr, kScreen}, TerminalIdentity::Screen, false},
+      {{"screen.xterm-256color"}, TerminalIdentity::Screen, false},
+      {{"xterm", nullptr, "", ""}, TerminalIdentity::Xterm, true},  // set but empty is unset
+      {{"xterm-256color", nullptr, nullptr, nullptr, kKonsole}, TerminalIdentity::Konsole, true},
+      // konsole's variable outlives it in the multiplexers started inside it.
+      {{"tmux-256color", nullptr, kTmux, nullptr, kKonsole}, TerminalIdentity::Tmux, true},
+      {{"screen", nullptr, nullptr, kScreen, kKonsole}, TerminalIdentity::Screen, false},
+      {{"dumb", nullptr, nullptr, nullptr, kKonsole}, TerminalIdentity::Dumb, false},
   };
   // clang-format on
-  for (const MultiplexerCase& multiplexer : cases) {
-    const TerminalProfile profile = DetectProfile(multiplexer.environment, kNoVirtualConsole);
-    EXPECT_EQ(profile.multiplexer, multiplexer.expected) << Describe(multiplexer.environment);
-    EXPECT_EQ(profile.erasesWithBackground, multiplexer.erasesWithBackground) << Describe(multiplexer.environment);
+  for (const IdentityCase& identity : cases) {
+    const TerminalProfile profile = DetectProfile(identity.environment, kNoVirtualConsole);
+    EXPECT_EQ(IdentityName(profile.identity), IdentityName(identity.expected)) << Describe(identity.environment);
+    EXPECT_EQ(profile.erasesWithBackground, identity.erasesWithBackground) << Describe(identity.environment);
   }
+}
+
+// Only a terminal whose window is the program's own is asked to grow: konsole grows its
+// terminal but not its window, and a multiplexer's or the console's size is not ours.
+TEST(TerminalProfile, OnlyATerminalThatGrowsItsWindowIsAskedToResize) {
+  EXPECT_TRUE(DetectProfile({"xterm-256color"}, kNoVirtualConsole).asksToResize);
+  for (const TerminalIdentity identity :
+       {TerminalIdentity::Konsole, TerminalIdentity::Tmux, TerminalIdentity::Screen, TerminalIdentity::LinuxConsole,
+        TerminalIdentity::AnsiBbs, TerminalIdentity::Cterm})
+    EXPECT_FALSE(ProfileFor(identity).asksToResize) << IdentityName(identity);
+}
+
+TEST(TerminalProfile, ADumbTerminalShowsNoPagesAndNoOtherIdentityIsRefused) {
+  EXPECT_FALSE(DetectProfile({"dumb"}, kNoVirtualConsole).showsPages);
+  for (const TerminalIdentity identity : kTerminalIdentities)
+    EXPECT_EQ(ProfileFor(identity).showsPages, identity != TerminalIdentity::Dumb) << IdentityName(identity);
+  EXPECT_TRUE(DetectProfile({}, kNoVirtualConsole).showsPages) << "with TERM unset the terminal is taken to be able";
+}
+
+// A BBS client gets CP437 and 16 colours; one that has not said what it is gets no DEC
+// private mode, no cursor shape and none of the controls ANSI.SYS lacked.
+TEST(TerminalProfile, BbsClientsTakeCp437AndAnUnknownOneOnlyAnsiSysControls) {
+  for (const TerminalIdentity identity : {TerminalIdentity::AnsiBbs, TerminalIdentity::Cterm}) {
+    const TerminalProfile profile = ProfileFor(identity, {"xterm", "truecolor"});
+    EXPECT_EQ(profile.encoding, GlyphEncoding::Cp437) << IdentityName(identity);
+    EXPECT_NE(profile.colours, ColourScheme::TrueColour) << IdentityName(identity);
+    EXPECT_TRUE(profile.sizeByCursorReport) << IdentityName(identity);
+  }
+  const TerminalProfile unknown = BbsProfile();
+  EXPECT_EQ(unknown.identity, TerminalIdentity::AnsiBbs);
+  EXPECT_EQ(unknown.colours, ColourScheme::AnsiSys16);
+  EXPECT_EQ(unknown.lastColumn, LastColumn::WrapsAtOnce);
+  EXPECT_FALSE(unknown.turnsAutowrapOff || unknown.hidesCursor || unknown.asksKeyboardModes || unknown.asksCursorStyle);
+  EXPECT_EQ(unknown.cursorShapes, CursorShapes::None);
+  EXPECT_FALSE(unknown.editsCharactersInRow || unknown.erasesWithBackground);
+  const TerminalProfile cterm = ProfileFor(TerminalIdentity::Cterm);
+  EXPECT_TRUE(cterm.turnsAutowrapOff && cterm.editsCharactersInRow && cterm.erasesWithBackground);
+  EXPECT_EQ(cterm.lastColumn, LastColumn::Stays);
+  EXPECT_FALSE(cterm.asksKeyboardModes) << "CSI ? u is CTerm's restore of saved modes";
 }
 
 TEST(TerminalProfile, RowEditingEverywhereButOnTerminalsOlderThanTheVt220) {
@@ -86,8 +134,9 @@ TEST(TerminalProfile, RowEditingEverywhereButOnTerminalsOlderThanTheVt220) {
 }
 
 TEST(TerminalProfile, TheLinuxConsoleByItsTermOrByItsTty) {
-  EXPECT_TRUE(DetectProfile({"linux"}, kNoVirtualConsole).linuxConsole);
-  EXPECT_FALSE(DetectProfile({"xterm-256color"}, kNoVirtualConsole).linuxConsole);
+  EXPECT_EQ(DetectProfile({"linux"}, kNoVirtualConsole).identity, TerminalIdentity::LinuxConsole);
+  EXPECT_EQ(DetectProfile({"xterm-256color"}, true).identity, TerminalIdentity::LinuxConsole);
+  EXPECT_NE(DetectProfile({"xterm-256color"}, kNoVirtualConsole).identity, TerminalIdentity::LinuxConsole);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   EXPECT_FALSE(terminal::IsVirtualConsole(fds[0])) << "a pipe is no console";

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {12, 5},
                   kCsi + "5;10H" + kCsi + "38;2;170;85;0mA" + kCsi + "38;2;0;0;0;48;2;170;85;0mB"},
         FrameCase{"LinuxConsoleBrightIsBold",
-                  ColourScheme::Linux16,
+                  ColourScheme::BoldForBright16,
                   {{10, 5, {'A', 0x0E}}, {11, 5, {'B', 0x06}}, {12, 5, {'C', 0x09}}},
                   {13, 5},
                   kCsi + "5;10H" + kCsi + "1;33mA" + kCsi + "22mB" + kCsi + "1;34mC"}),

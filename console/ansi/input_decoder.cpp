@@ -28,6 +28,10 @@ constexpr PcKey kCtrlAtKey{0, 3};
 constexpr std::uint8_t kKittyFlagsFinal = 'u';
 constexpr std::uint8_t kDeviceAttributesFinal = 'c';
 constexpr std::uint8_t kReplyMarker = '?';
+constexpr std::uint8_t kCtermReplyMarker = '=';
+// CTerm's device attributes reply starts with "CTerm" in decimal, then its revision.
+constexpr std::array<int, 5> kCtermName = {67, 84, 101, 114, 109};
+constexpr std::uint8_t kCursorPositionFinal = 'R';
 constexpr std::uint8_t kPlainNumberFinal = '~';
 // xterm's modifyOtherKeys form: CSI 27 ; modifiers ; code ~.
 constexpr int kModifyOtherKeysNumber = 27;
@@ -194,13 +198,25 @@ std::optional<InputEvent> KeySequenceEvent(std::uint8_t introducer, const Parsed
                                            Modifiers extra) {
   if (s.broken || s.intermediate || s.marker != 0) return std::nullopt;
   if (introducer == kCsiIntroducer && final == kKittyFlagsFinal) return KittyKeyEvent(s, extra);
-  if (introducer == kCsiIntroducer && NumberFormSuffixModifiers(final)) return NumberFormEvent(s, final, extra);
+  // CSI @ alone is CTerm's Insert; with a number it is rxvt's Ctrl-Shift form.
+  if (introducer == kCsiIntroducer && NumberFormSuffixModifiers(final) && s.count > 0)
+    return NumberFormEvent(s, final, extra);
   return LetterFormEvent(introducer, s, final, extra);
 }
 
-// Replies to the host's queries: CSI ? flags u and CSI ? ... c. Others are dropped.
+bool NamesCterm(const ParsedSequence& s) {
+  for (std::size_t at = 0; at < kCtermName.size(); ++at)
+    if (s.Value(at) != kCtermName[at]) return false;
+  return true;
+}
+
+// Replies to the host's queries: CSI ? flags u, CSI ? ... c and CTerm's CSI = ... c.
+// Others are dropped.
 std::optional<InputEvent> ReplyEvent(const ParsedSequence& s, std::uint8_t final) {
-  if (s.marker != kReplyMarker || s.intermediate) return std::nullopt;
+  if (s.intermediate) return std::nullopt;
+  if (s.marker == kCtermReplyMarker && final == kDeviceAttributesFinal && NamesCterm(s))
+    return InputEvent{InputKind::CtermAttributes, {}, 0};
+  if (s.marker != kReplyMarker) return std::nullopt;
   if (final == kKittyFlagsFinal && !s.broken && s.count <= 1)
     return InputEvent{InputKind::KittyFlags, {}, s.Value(0) == kAbsent ? 0 : s.Value(0)};
   // A long attribute list may overflow what is kept; it is still the reply.
@@ -228,6 +244,21 @@ std::optional<InputEvent> StringReplyEvent(std::uint8_t introducer, std::span<co
     style = style * 10 + (digit - '0');
   }
   return InputEvent{InputKind::CursorStyle, {}, style};
+}
+
+// CSI row ; col R from a row other than 1 is no key; from row 1 it is F3 with modifiers
+// unless replies are awaited.
+bool IsCursorPositionReport(std::uint8_t introducer, const ParsedSequence& s, std::uint8_t final, bool repliesAwaited) {
+  return introducer == kCsiIntroducer && final == kCursorPositionFinal && s.count == 2 &&
+         (s.Value(0) != 1 || repliesAwaited);
+}
+
+// CSI row ; col R, both given.
+std::optional<InputEvent> CursorPositionEvent(const ParsedSequence& s) {
+  if (s.broken || s.intermediate || s.count != 2 || s.Value(0) == kAbsent || s.Value(1) == kAbsent) return std::nullopt;
+  InputEvent event{InputKind::CursorPosition, {}, 0};
+  event.position = CursorPosition{s.Value(1), s.Value(0)};
+  return event;
 }
 
 constexpr InputEvent kEscapeEvent{InputKind::Key, PcKey{kKeyEscape, 0}, 0};
@@ -285,6 +316,8 @@ std::optional<Milliseconds> InputDecoder::Deadline() const {
 void InputDecoder::SetEscapeDeadline(Milliseconds deadline) { escapeDeadline_ = deadline; }
 
 void InputDecoder::SetKittyKeyboard(bool granted) { kittyKeyboard_ = granted; }
+
+void InputDecoder::SetGlyphEncoding(GlyphEncoding encoding) { encoding_ = encoding; }
 
 void InputDecoder::AwaitReplies(Milliseconds sentAt) {
   queriesSentAt_ = sentAt;
@@ -352,6 +385,8 @@ void InputDecoder::TakeGround(std::uint8_t byte) {
     escapePrefix_ = false;
   } else if (byte < kFirstNonAscii) {
     Emit(AsciiByteEvent(byte));
+  } else if (encoding_ == GlyphEncoding::Cp437) {
+    Emit(KeyEvent(PcKey{byte, 0}));
   } else {
     StartUtf8(byte);
   }
@@ -434,13 +469,18 @@ void InputDecoder::FinishSequence(std::uint8_t final) {
     if (introducer_ == kCsiIntroducer) AnswerQuery(ReplyEvent(parsed, final));
     return;
   }
+  if (IsCursorPositionReport(introducer_, parsed, final, repliesAwaitedUntil_.has_value())) {
+    if (prefixed) Emit(kEscapeEvent);
+    Emit(CursorPositionEvent(parsed));
+    return;
+  }
   Emit(KeySequenceEvent(introducer_, parsed, final, prefixed ? kAlt : 0));
 }
 
 // The device attributes reply answers the last query: the awaiting ends, and the
 // time it took is the round trip to the terminal.
 void InputDecoder::AnswerQuery(std::optional<InputEvent> reply) {
-  if (reply && reply->kind == InputKind::DeviceAttributes) {
+  if (reply && (reply->kind == InputKind::DeviceAttributes || reply->kind == InputKind::CtermAttributes)) {
     reply->value = queriesSentAt_ ? static_cast<int>(lastByteTime_ - *queriesSentAt_) : 0;
     queriesSentAt_.reset();
     repliesAwaitedUntil_.reset();

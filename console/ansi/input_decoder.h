@@ -12,6 +12,7 @@
 #include <span>
 
 #include "console_host.h"
+#include "terminal_profile.h"
 
 namespace console::ansi {
 
@@ -40,7 +41,10 @@ enum class InputKind {
   KittyFlags,      // reply to the kitty keyboard protocol query; `value` holds the flags
   DeviceAttributes,// reply to the primary device attributes query; `value` holds the
                    // time it took since AwaitReplies, or 0 when none was awaited
-  CursorStyle      // DECRQSS's reply for DECSCUSR; `value` holds the style's number
+  CtermAttributes, // the same reply from SyncTERM's CTerm, CSI = 67;84;101;114;109;... c
+                   // ("CTerm" in decimal): the client is CTerm; `value` as above
+  CursorStyle,     // DECRQSS's reply for DECSCUSR; `value` holds the style's number
+  CursorPosition,  // a cursor position report, CSI row ; col R; `position` holds it
 };
 // clang-format on
 
@@ -48,6 +52,7 @@ struct InputEvent {
   InputKind kind = InputKind::Key;
   PcKey key{};
   int value = 0;
+  CursorPosition position{};
   friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
 
@@ -64,13 +69,17 @@ class InputDecoder {
 
   // The Esc deadline fitted to the link; kLocalEscapeDeadline until told.
   void SetEscapeDeadline(Milliseconds deadline);
+  // How a byte from 128 up comes: the first of a UTF-8 character, or a CP437 character
+  // of its own (a BBS client's ó is 0xA2). UTF-8 until told.
+  void SetGlyphEncoding(GlyphEncoding encoding);
   // Where the kitty keyboard protocol is granted every key comes as one whole
   // sequence, Esc too: nothing is decided by time, a split sequence waits for its rest.
   void SetKittyKeyboard(bool granted);
   // Queries went out at `sentAt`, the device attributes query last. Until its reply,
   // or kReplyTimeLimit, ESC P, ESC ], ESC _, ESC ^ and ESC X open a reply's string and
   // anything pending may be a reply's start, so it waits. Otherwise those are Alt
-  // with that key, which sends the same bytes.
+  // with that key, which sends the same bytes. Until then too CSI 1 ; col R is a cursor
+  // position report rather than F3 with modifiers (from any other row it always is).
   void AwaitReplies(Milliseconds sentAt);
 
   // The bytes kept for a sequence not yet complete; never more than kMaxPendingBytes,
@@ -130,6 +139,7 @@ class InputDecoder {
   Milliseconds lastByteTime_ = 0;
   Milliseconds escapeDeadline_ = kLocalEscapeDeadline;
   bool kittyKeyboard_ = false;
+  GlyphEncoding encoding_ = GlyphEncoding::Utf8;
   // When the last queries went out, until the device attributes reply comes.
   std::optional<Milliseconds> queriesSentAt_;
   // Set while their replies are awaited: the time the awaiting ends at the latest.

@@ -27,7 +27,7 @@ constexpr std::uint8_t kCsi = kCsiIntroducer;
 constexpr std::uint8_t kSs3 = kSs3Introducer;
 
 // clang-format off
-constexpr std::array<LetterForm, 31> kLetterForms = {{
+constexpr std::array<LetterForm, 35> kLetterForms = {{
     // xterm, VTE, kitty, screen and tmux; SS3 in application cursor mode.
     {kCsi, 'A', {TK::Up}}, {kCsi, 'B', {TK::Down}}, {kCsi, 'C', {TK::Right}}, {kCsi, 'D', {TK::Left}},
     {kCsi, 'H', {TK::Home}}, {kCsi, 'F', {TK::End}},
@@ -43,6 +43,8 @@ constexpr std::array<LetterForm, 31> kLetterForms = {{
     {kSs3, 'a', {TK::Up, kCtrl}}, {kSs3, 'b', {TK::Down, kCtrl}},
     {kSs3, 'c', {TK::Right, kCtrl}}, {kSs3, 'd', {TK::Left, kCtrl}},
     {kSs3, 'I', {TK::Tab}},  // keypad Tab
+    // SyncTERM's CTerm: CSI K is End, CSI @ Insert, CSI V and U Page Up and Down.
+    {kCsi, 'K', {TK::End}}, {kCsi, '@', {TK::Insert}}, {kCsi, 'V', {TK::PageUp}}, {kCsi, 'U', {TK::PageDown}},
 }};
 // clang-format on
 

@@ -45,7 +45,8 @@ void AddForeground(std::string& parameters, std::optional<int> from, int to, Col
       AddParameter(parameters, std::to_string(base + AnsiColour(to)));
       return;
     }
-    case ColourScheme::Linux16: {
+    case ColourScheme::BoldForBright16:
+    case ColourScheme::AnsiSys16: {
       const bool bright = (to & kBrightBit) != 0;
       const bool wasBright = from && ((*from & kBrightBit) != 0);
       if (!from || bright != wasBright) {
@@ -68,10 +69,18 @@ void AddBackground(std::string& parameters, int to, ColourScheme scheme) {
     AddParameter(parameters, std::to_string(kBackgroundBase + AnsiColour(to)));
 }
 
+// ANSI.SYS undoes bold and blink only by a reset, after which every colour is set again.
+bool UndoneByReset(std::optional<Attribute> from, Attribute to, ColourScheme scheme) {
+  if (scheme != ColourScheme::AnsiSys16 || !from) return false;
+  const bool boldDropped = (ForegroundOf(*from) & kBrightBit) != 0 && (ForegroundOf(to) & kBrightBit) == 0;
+  return boldDropped || (BlinksIn(*from) && !BlinksIn(to));
+}
+
 }  // namespace
 
 std::string AttributeChange(std::optional<Attribute> from, Attribute to, ColourScheme scheme) {
   if (from == to) return {};
+  if (UndoneByReset(from, to, scheme)) from.reset();
   std::string parameters;
   if (!from) AddParameter(parameters, kResetParameter);
   const std::optional<int> fromForeground = from ? std::optional<int>(ForegroundOf(*from)) : std::nullopt;

@@ -43,6 +43,8 @@ std::optional<Attribute> CommonestBlank(const std::array<WantedRow, kRows>& want
 
 Renderer::Renderer(const TerminalProfile& profile)
     : scheme_(profile.colours),
+      encoding_(profile.encoding),
+      lastColumn_(profile.lastColumn),
       erases_(profile.erasesWithBackground),
       editsInRow_(profile.editsCharactersInRow),
       painter_(PainterFor(terminal_)) {}
@@ -59,7 +61,7 @@ void Renderer::FitTerminal(TerminalSize size) {
 }
 
 RowPainter Renderer::PainterFor(TerminalSize size) const {
-  return RowPainter(scheme_, erases_ && editsInRow_, erases_ && size.columns == kColumns);
+  return RowPainter(scheme_, encoding_, lastColumn_, erases_ && editsInRow_, erases_ && size.columns == kColumns);
 }
 
 // With nothing known of the screen, erasing all of it first where that comes out shorter.
@@ -117,7 +119,7 @@ void Renderer::PaintRow(const WantedRow& wanted, int row, std::string& out) {
   // Without a shift first among equals; its least bytes matter only beside shifts.
   std::vector<std::pair<std::optional<RowShift>, int>> ways{{std::nullopt, 0}};
   if (editsInRow_) {
-    const ShiftSearch search = FindShifts(shownLooks, wantedLooks, wanted, erases_, kShiftsTried);
+    const ShiftSearch search = FindShifts(shownLooks, wantedLooks, wanted, encoding_, erases_, kShiftsTried);
     ways.front().second = search.unshiftedLeastBytes;
     for (const ShiftCandidate& candidate : search.shifts) ways.emplace_back(candidate.shift, candidate.leastBytes);
     std::stable_sort(ways.begin(), ways.end(), [](const auto& a, const auto& b) { return a.second < b.second; });

@@ -18,8 +18,9 @@ namespace console::ansi {
 
 class Renderer {
  public:
-  // The profile's colour scheme, and whether the terminal erases with the background
-  // in force and deletes and inserts characters in a row.
+  // The profile's colour scheme and glyph encoding, what a write to the last column
+  // does, and whether the terminal erases with the background in force and deletes and
+  // inserts characters in a row.
   explicit Renderer(const TerminalProfile& profile);
 
   // The bytes that turn what the terminal shows into `page`, leaving the terminal
@@ -43,6 +44,8 @@ class Renderer {
   void Keep(const ShownRow& shown);
 
   ColourScheme scheme_;
+  GlyphEncoding encoding_;
+  LastColumn lastColumn_;
   bool erases_;      // with the background in force (bce)
   bool editsInRow_;  // DCH, ICH and ECH
   TerminalSize terminal_{kColumns, kRows};

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "control_sequences.h"
-#include "cp437.h"
+#include "glyph_encoding.h"
 #include "palette.h"
 
 namespace console::ansi {
@@ -60,16 +60,6 @@ int BlankRunEnd(const WantedRow& wanted, int col, int toCol) {
 
 }  // namespace
 
-std::string_view Utf8Glyph(std::uint8_t character) {
-  static const std::array<std::string, 256> glyphs = [] {
-    std::array<std::string, 256> table;
-    for (std::size_t code = 0; code < table.size(); ++code)
-      AppendUtf8(table[code], Cp437ToUnicode(static_cast<std::uint8_t>(code)));
-    return table;
-  }();
-  return glyphs[character];
-}
-
 RowLooks LooksOf(const RowCells& cells) {
   RowLooks looks{};
   for (std::size_t col = 0; col < looks.size(); ++col) looks[col] = cells[col] ? LookOf(*cells[col]) : kUnknownLook;
@@ -82,8 +72,13 @@ RowLooks LooksOf(const WantedRow& cells) {
   return looks;
 }
 
-RowPainter::RowPainter(ColourScheme scheme, bool erasesCharacters, bool erasesToRowEnd)
-    : scheme_(scheme), erasesCharacters_(erasesCharacters), erasesToRowEnd_(erasesToRowEnd) {}
+RowPainter::RowPainter(ColourScheme scheme, GlyphEncoding encoding, LastColumn lastColumn, bool erasesCharacters,
+                       bool erasesToRowEnd)
+    : scheme_(scheme),
+      encoding_(encoding),
+      lastColumn_(lastColumn),
+      erasesCharacters_(erasesCharacters),
+      erasesToRowEnd_(erasesToRowEnd) {}
 
 void RowPainter::Paint(ShownRow& shown, const WantedRow& wanted, std::string& out) const {
   PaintRange(shown, wanted, 1, kColumns, erasesCharacters_ || erasesToRowEnd_, out);
@@ -92,7 +87,7 @@ void RowPainter::Paint(ShownRow& shown, const WantedRow& wanted, std::string& ou
 void RowPainter::PaintRange(ShownRow& shown, const WantedRow& wanted, int fromCol, int toCol, bool weighErases,
                             std::string& out) const {
   for (int col = fromCol; col <= toCol; ++col) {
-    if (LooksRight(shown.cells[At(col)], wanted[At(col)])) continue;
+    if (LooksRight(shown.cells[At(col)], wanted[At(col)]) || WouldScroll(shown.row, col)) continue;
     if (weighErases) {
       const int runEnd = BlankRunEnd(wanted, col, toCol);
       if (runEnd - col + 1 >= kShortestErasedRun) {
@@ -195,9 +190,18 @@ void RowPainter::PutCell(ShownRow& shown, Cell cell, int col, std::string& out) 
     SetPen(shown, cell.attribute, out);
   else if (!PenShowsBlank(shown.pen, cell.attribute))
     SetPen(shown, BlankPen(shown.pen, cell.attribute), out);
-  out += Utf8Glyph(cell.character);
+  out += GlyphBytes(cell.character, encoding_);
   shown.cells[At(col)] = Cell{cell.character, *shown.pen};
-  shown.place = col < kColumns ? Place{col + 1, shown.row} : Place{0, shown.row, true};
+  if (col < kColumns)
+    shown.place = Place{col + 1, shown.row};
+  else
+    shown.place = lastColumn_ == LastColumn::Stays ? Place{0, shown.row, true} : Place{};
+}
+
+// Where the cursor goes on at once from the last column, a glyph in the bottom right
+// cell scrolls the screen: that cell is never written.
+bool RowPainter::WouldScroll(int row, int col) const {
+  return lastColumn_ == LastColumn::WrapsAtOnce && row == kRows && col == kColumns;
 }
 
 void RowPainter::MoveTo(ShownRow& shown, const WantedRow& wanted, int col, std::string& out) const {
@@ -239,7 +243,7 @@ std::optional<std::string> RowPainter::ReprintGap(const ShownRow& shown, const W
     const Cell cell = wanted[At(col)];
     const std::optional<Cell>& there = shown.cells[At(col)];
     if (there != Cell{cell.character, *shown.pen} || !LooksRight(there, cell)) return std::nullopt;
-    out += Utf8Glyph(cell.character);
+    out += GlyphBytes(cell.character, encoding_);
   }
   if (out.size() >= shorterThan) return std::nullopt;
   return out;

@@ -24,8 +24,6 @@ constexpr Cell ShownCell(Cell cell) {
   return Cell{blank ? kSpace : cell.character, cell.attribute};
 }
 constexpr bool IsBlank(Cell cell) { return ShownCell(cell).character == kSpace; }
-// The glyph a character is sent as.
-std::string_view Utf8Glyph(std::uint8_t character);
 
 // What a cell looks like: its glyph, background and blink, and its foreground unless
 // the glyph is blank; character and attribute as one number. Two cells look alike when
@@ -81,7 +79,10 @@ class RowPainter {
   // Where the terminal erases with the background in force, a blank run may go out as
   // ECH (`erasesCharacters`), or as EL where the row ends at the page's edge
   // (`erasesToRowEnd`).
-  RowPainter(ColourScheme scheme, bool erasesCharacters, bool erasesToRowEnd);
+  // Colours go out in `scheme`, glyphs in `encoding`; `lastColumn` says where a glyph
+  // written to column 80 leaves the cursor.
+  RowPainter(ColourScheme scheme, GlyphEncoding encoding, LastColumn lastColumn, bool erasesCharacters,
+             bool erasesToRowEnd);
 
   // Every cell of the row that does not look right, written or erased.
   void Paint(ShownRow& shown, const WantedRow& wanted, std::string& out) const;
@@ -98,11 +99,14 @@ class RowPainter {
   int PaintBlankRun(ShownRow& shown, const WantedRow& wanted, int fromCol, int toCol, std::string& out) const;
   void Erase(ShownRow& shown, const WantedRow& wanted, int fromCol, int toCol, std::string& out) const;
   void PutCell(ShownRow& shown, Cell cell, int col, std::string& out) const;
+  bool WouldScroll(int row, int col) const;
   std::string HorizontalMove(const ShownRow& shown, const WantedRow& wanted, int toCol) const;
   std::optional<std::string> ReprintGap(const ShownRow& shown, const WantedRow& wanted, int toCol,
                                         std::size_t shorterThan) const;
 
   ColourScheme scheme_;
+  GlyphEncoding encoding_;
+  LastColumn lastColumn_;
   bool erasesCharacters_;
   bool erasesToRowEnd_;
 };

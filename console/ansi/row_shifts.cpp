@@ -5,6 +5,8 @@
 #include <bitset>
 #include <cstdint>
 
+#include "glyph_encoding.h"
+
 namespace console::ansi {
 
 namespace {
@@ -33,11 +35,11 @@ int ControlBytes(int count) {
   return bytes;
 }
 
-// The fewest bytes a cell can go out in: its glyph's UTF-8, nothing for a blank an
-// erase can take along.
-int GlyphBytes(Cell cell, bool blanksErase) {
+// The fewest bytes a cell can go out in: its glyph's bytes in the encoding sent,
+// nothing for a blank an erase can take along.
+int LeastCellBytes(Cell cell, GlyphEncoding encoding, bool blanksErase) {
   if (IsBlank(cell) && blanksErase) return 0;
-  return static_cast<int>(Utf8Glyph(cell.character).size());
+  return static_cast<int>(GlyphBytes(cell.character, encoding).size());
 }
 
 std::size_t BucketOf(Look look) { return ((look * kLookHash) >> kLookHashShift) % kLookBuckets; }
@@ -57,7 +59,7 @@ void Keep(std::vector<ShiftCandidate>& kept, ShiftCandidate candidate, std::size
 // over the whole row, the shown row padded with unknown cells on both sides, in loops
 // of a fixed length that compilers vectorise.
 ShiftSearch FindShifts(const RowLooks& shownLooks, const RowLooks& wanted, const WantedRow& wantedCells,
-                       bool blanksErase, std::size_t most) {
+                       GlyphEncoding encoding, bool blanksErase, std::size_t most) {
   int first = 0;
   while (first < kColumns && shownLooks[At(first)] == wanted[At(first)]) ++first;
   ShiftSearch search;
@@ -71,7 +73,7 @@ ShiftSearch FindShifts(const RowLooks& shownLooks, const RowLooks& wanted, const
   // nothing there is wanted (its weight is nothing).
   int bytesFromFirst = 0;
   for (int col = first; col < kColumns; ++col) {
-    weights[At(col)] = static_cast<std::int16_t>(GlyphBytes(wantedCells[At(col)], blanksErase));
+    weights[At(col)] = static_cast<std::int16_t>(LeastCellBytes(wantedCells[At(col)], encoding, blanksErase));
     bytesFromFirst += weights[At(col)];
     if (shown[At(kPadding + col)] != wanted[At(col)]) search.unshiftedLeastBytes += weights[At(col)];
   }

@@ -23,9 +23,9 @@ struct ShiftSearch {
 };
 
 // At most `most` shifts, for the row whose cells look `shown` on the terminal and
-// `wantedLooks` on the page. `blanksErase`: a blank run can go out as an erase, so
-// blanks count as nothing.
-ShiftSearch FindShifts(const RowLooks& shown, const RowLooks& wantedLooks, const WantedRow& wanted, bool blanksErase,
-                       std::size_t most);
+// `wantedLooks` on the page, its glyphs sent in `encoding`. `blanksErase`: a blank run
+// can go out as an erase, so blanks count as nothing.
+ShiftSearch FindShifts(const RowLooks& shown, const RowLooks& wantedLooks, const WantedRow& wanted,
+                       GlyphEncoding encoding, bool blanksErase, std::size_t most);
 
 }  // namespace console::ansi

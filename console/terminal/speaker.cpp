@@ -31,7 +31,7 @@ bool SoundConsole(int fd, long divisor) noexcept {
 
 }  // namespace
 
-Speaker::Speaker(int ttyFd, const ansi::TerminalProfile& profile) : fd_(ttyFd), console_(profile.linuxConsole) {}
+Speaker::Speaker(int ttyFd, const ansi::TerminalProfile& profile) : fd_(ttyFd), console_(profile.consoleTone) {}
 
 std::string_view Speaker::StartTone(double hz) {
   const bool wasSounding = sounding_;

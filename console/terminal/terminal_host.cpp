@@ -102,26 +102,21 @@ int TerminalHost::Start() {
 std::string TerminalHost::SwitchModesOn() {
   std::string out = PushIntoScrollback(size_.rows);
   out += modes_.Switch("", sequences::kResetColours);
-  out += modes_.Switch(sequences::kAutowrapOff, sequences::kAutowrapOn);
-  out += modes_.Switch(sequences::kSaveAndSetEscapeOnAlt, sequences::kRestoreEscapeOnAlt);
-  out += sequences::kKittyKeyboardQuery;
-  if (AsksForCursorStyle()) out += sequences::kCursorStyleQuery;
+  if (profile_.turnsAutowrapOff) out += modes_.Switch(sequences::kAutowrapOff, sequences::kAutowrapOn);
+  if (profile_.asksKeyboardModes) {
+    out += modes_.Switch(sequences::kSaveAndSetEscapeOnAlt, sequences::kRestoreEscapeOnAlt);
+    out += sequences::kKittyKeyboardQuery;
+  }
+  if (profile_.asksCursorStyle) out += sequences::kCursorStyleQuery;
   out += sequences::kDeviceAttributesQuery;
   ArmEmergencyRestore();
   return out;
 }
 
-// The Linux console reads ESC P as the start of a palette change, and GNU screen 4.9
-// shows the query's text; tmux answers nothing but passes nothing on either.
-bool TerminalHost::AsksForCursorStyle() const {
-  return !profile_.linuxConsole && profile_.multiplexer != ansi::Multiplexer::Screen;
-}
-
 // A terminal too small for the page is asked once to grow to it, never to shrink;
-// xterm does so only where allowWindowOps is set, many terminals never. A multiplexer's
-// window and the Linux console are not the program's to resize.
+// xterm does so only where allowWindowOps is set, many terminals never.
 std::string TerminalHost::AskForPageSize() const {
-  if (ansi::HoldsPage(size_) || profile_.linuxConsole || profile_.multiplexer != ansi::Multiplexer::None) return "";
+  if (ansi::HoldsPage(size_) || !profile_.asksToResize) return "";
   return sequences::ResizeTextArea(std::max(size_.rows, kRows), std::max(size_.columns, kColumns));
 }
 
@@ -234,15 +229,25 @@ std::string TerminalHost::CursorControlFor(std::uint16_t shape) const {
   const std::string show(sequences::kShowCursor);
   if (shape == kStartShape) return (shapeChanged_ ? TerminalsOwnShape() : "") + show;
   const bool underline = CursorStartLine(shape) >= kFirstUnderlineStartLine;
-  if (profile_.linuxConsole)
-    return std::string(underline ? sequences::kLinuxUnderlineCursor : sequences::kLinuxBlockCursor) + show;
-  return std::string(underline ? sequences::kUnderlineCursorShape : sequences::kBlockCursorShape) + show;
+  switch (profile_.cursorShapes) {
+    case ansi::CursorShapes::Decscusr:
+      return std::string(underline ? sequences::kUnderlineCursorShape : sequences::kBlockCursorShape) + show;
+    case ansi::CursorShapes::LinuxConsole:
+      return std::string(underline ? sequences::kLinuxUnderlineCursor : sequences::kLinuxBlockCursor) + show;
+    case ansi::CursorShapes::None: return show;
+  }
+  return show;
 }
 
 std::string TerminalHost::TerminalsOwnShape() const {
-  if (profile_.linuxConsole) return std::string(sequences::kLinuxDefaultCursor);
-  if (profile_.replies.cursorStyle) return sequences::CursorStyle(*profile_.replies.cursorStyle);
-  return std::string(sequences::kDefaultCursorShape);
+  switch (profile_.cursorShapes) {
+    case ansi::CursorShapes::Decscusr:
+      if (profile_.replies.cursorStyle) return sequences::CursorStyle(*profile_.replies.cursorStyle);
+      return std::string(sequences::kDefaultCursorShape);
+    case ansi::CursorShapes::LinuxConsole: return std::string(sequences::kLinuxDefaultCursor);
+    case ansi::CursorShapes::None: return {};
+  }
+  return {};
 }
 
 ansi::TerminalSize TerminalHost::ReadSize() const {
@@ -318,8 +323,10 @@ void TerminalHost::HandleInput(const ansi::InputEvent& event) {
     case ansi::InputKind::Key: TakeKey(event.key); return;
     case ansi::InputKind::BreakRequest: RequestBreak(); return;
     case ansi::InputKind::KittyFlags: TakeKittyReply(); return;
-    case ansi::InputKind::DeviceAttributes: TakeAttributesReply(event.value); return;
+    case ansi::InputKind::DeviceAttributes:
+    case ansi::InputKind::CtermAttributes: TakeAttributesReply(event.value); return;
     case ansi::InputKind::CursorStyle: TakeCursorStyleReply(event.value); return;
+    case ansi::InputKind::CursorPosition: return;  // the size comes from the tty
   }
 }
 
@@ -426,7 +433,7 @@ void TerminalHost::Resume() {
 
 void TerminalHost::ArmEmergencyRestore() {
   const std::string restore = CursorRestore() + modes_.LeaveAll();
-  signals_.ArmEmergencyRestore(EmergencyRestore{tty_, raw_.Found(), restore, profile_.linuxConsole});
+  signals_.ArmEmergencyRestore(EmergencyRestore{tty_, raw_.Found(), restore, profile_.consoleTone});
 }
 
 // --- Speaker -------------------------------------------------------------------

@@ -87,7 +87,6 @@ class TerminalHost final : public ConsoleHost {
 
   std::string SwitchModesOn();
   std::string AskForPageSize() const;
-  bool AsksForCursorStyle() const;
   std::string MoveBelowWhatIsShown() const;
   void GiveBack(Leaving leaving);
   void GiveBackSignals(Leaving leaving);

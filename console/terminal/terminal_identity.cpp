@@ -11,7 +11,7 @@ namespace console::terminal {
 
 ansi::TerminalEnvironment ReadTerminalEnvironment() {
   return ansi::TerminalEnvironment{std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("TMUX"),
-                                   std::getenv("STY")};
+                                   std::getenv("STY"), std::getenv("KONSOLE_VERSION")};
 }
 
 bool IsVirtualConsole(int fd) {

@@ -5,7 +5,7 @@
 
 namespace console::terminal {
 
-// TERM, COLORTERM, TMUX and STY as the process has them.
+// TERM, COLORTERM, TMUX, STY and KONSOLE_VERSION as the process has them.
 ansi::TerminalEnvironment ReadTerminalEnvironment();
 
 // Whether `fd` is a Linux virtual console (KDGETMODE answers); false for -1.

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "terminal_host.h"
 #include "terminal_identity.h"
@@ -15,15 +14,14 @@ namespace console::terminal {
 namespace {
 
 constexpr const char* kTerminalPath = "/dev/tty";
-// What Emacs shell buffers and many CI logs announce: no cursor movement, no colours.
-// With TERM unset the terminal is taken to be one that can.
-constexpr std::string_view kDumbTerminal = "dumb";
 
 }  // namespace
 
 int RunOnTerminal(const char* programName, Program program) {
   const ansi::TerminalEnvironment environment = ReadTerminalEnvironment();
-  if (environment.term != nullptr && environment.term == kDumbTerminal) {
+  // Told by TERM alone, before the terminal is opened. With TERM unset the terminal is
+  // taken to be one that can.
+  if (!ansi::DetectProfile(environment, false).showsPages) {
     std::fprintf(stderr,
                  "%s: this terminal (TERM=%s) cannot show a full-screen program; run %s in a terminal emulator\n",
                  programName, environment.term, programName);

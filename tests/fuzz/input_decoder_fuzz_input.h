@@ -2,7 +2,8 @@
 // the fuzzer's seeds from its own tables.
 //
 // Byte 0 describes the link: bit 0 the kitty keyboard protocol granted, bit 1 replies
-// awaited from time 0, bits 2-7 the round trip in steps of 8 ms. Then chunks, each led
+// awaited from time 0, bit 2 high bytes as CP437 characters (a BBS client), bits 3-7 the
+// round trip in steps of 8 ms. Then chunks, each led
 // by a control byte: its low four bits are the chunk's length less one, its high four
 // bits the time since the chunk before, in steps the fuzzer chooses.
 #pragma once
@@ -22,7 +23,8 @@ using console::ansi::Milliseconds;
 
 constexpr std::uint8_t kKittyBit = 1;
 constexpr std::uint8_t kAwaitingBit = 2;
-constexpr unsigned kRoundTripShift = 2;
+constexpr std::uint8_t kCp437Bit = 4;
+constexpr unsigned kRoundTripShift = 3;
 constexpr Milliseconds kRoundTripUnit = 8;
 constexpr unsigned kChunkLengthMask = 0x0F;
 constexpr unsigned kStepShift = 4;
@@ -32,6 +34,7 @@ struct Link {
   bool kittyKeyboard = false;
   bool repliesAwaited = false;
   Milliseconds roundTrip = 0;
+  bool cp437 = false;
 };
 
 struct Chunk {
@@ -41,7 +44,7 @@ struct Chunk {
 
 inline Link LinkOf(std::uint8_t header) {
   return Link{(header & kKittyBit) != 0, (header & kAwaitingBit) != 0,
-              static_cast<Milliseconds>(header >> kRoundTripShift) * kRoundTripUnit};
+              static_cast<Milliseconds>(header >> kRoundTripShift) * kRoundTripUnit, (header & kCp437Bit) != 0};
 }
 
 // A decoder set up for the link, as the terminal host sets it up at time 0.
@@ -49,6 +52,7 @@ inline console::ansi::InputDecoder DecoderFor(const Link& link) {
   console::ansi::InputDecoder decoder;
   decoder.SetEscapeDeadline(console::ansi::EscapeDeadlineFor(link.roundTrip));
   decoder.SetKittyKeyboard(link.kittyKeyboard);
+  decoder.SetGlyphEncoding(link.cp437 ? console::ansi::GlyphEncoding::Cp437 : console::ansi::GlyphEncoding::Utf8);
   if (link.repliesAwaited) decoder.AwaitReplies(0);
   return decoder;
 }
@@ -68,9 +72,9 @@ inline std::vector<Chunk> ChunksOf(std::span<const std::uint8_t> input) {
 
 // The input that feeds `bytes` on `link` in one go: chunks without steps between them.
 inline std::vector<std::uint8_t> Encode(const Link& link, std::string_view bytes) {
-  std::vector<std::uint8_t> input{
-      static_cast<std::uint8_t>((link.kittyKeyboard ? kKittyBit : 0) | (link.repliesAwaited ? kAwaitingBit : 0) |
-                                static_cast<unsigned>(link.roundTrip / kRoundTripUnit) << kRoundTripShift)};
+  std::vector<std::uint8_t> input{static_cast<std::uint8_t>(
+      (link.kittyKeyboard ? kKittyBit : 0) | (link.repliesAwaited ? kAwaitingBit : 0) | (link.cp437 ? kCp437Bit : 0) |
+      static_cast<unsigned>(link.roundTrip / kRoundTripUnit) << kRoundTripShift)};
   for (std::size_t at = 0; at < bytes.size(); at += kLongestChunk) {
     const std::string_view chunk = bytes.substr(at, kLongestChunk);
     input.push_back(static_cast<std::uint8_t>(chunk.size() - 1));

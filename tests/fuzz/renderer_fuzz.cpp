@@ -19,7 +19,7 @@ namespace {
 using console::ansi::ColourScheme;
 
 constexpr unsigned kByteValues = 256;
-constexpr std::array<ColourScheme, 3> kSchemes = {ColourScheme::Standard16, ColourScheme::Linux16,
+constexpr std::array<ColourScheme, 3> kSchemes = {ColourScheme::Standard16, ColourScheme::BoldForBright16,
                                                   ColourScheme::TrueColour};
 constexpr int kSteps = 12;
 constexpr unsigned kDisturbOneIn = 16;

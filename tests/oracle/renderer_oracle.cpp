@@ -69,7 +69,7 @@ rig::ExpectedCell ExpectedLook(console::Cell cell, ColourScheme scheme) {
   look.blink = console::BlinksIn(cell.attribute);
   if (blank) return look;
   const int foreground = console::ForegroundOf(cell.attribute);
-  const bool boldForBright = scheme == ColourScheme::Linux16;
+  const bool boldForBright = scheme == ColourScheme::BoldForBright16 || scheme == ColourScheme::AnsiSys16;
   look.foreground = TerminalColour(boldForBright ? foreground % 8 : foreground, scheme);
   look.bold = boldForBright && foreground >= 8;
   return look;
