@@ -118,7 +118,7 @@ struct TerminalProfile {
   bool sizeByCursorReport = false;
   // A real tone where the tty is the console (KIOCSOUND).
   bool consoleTone = false;
-  QueryReplies replies;
+  QueryReplies replies{};
 };
 
 // The profile of `identity`; `environment` adds only what COLORTERM says of colours.
