@@ -88,17 +88,30 @@ CursorPosition WindowHost::CursorAtStart() { return CursorPosition{1, 1}; }
 // --- Display ---------------------------------------------------------------
 
 void WindowHost::Present(const ScreenImage& page, CursorPosition cursor) {
+  ProgramTimeCounts();
   page_ = page;
   cursor_ = cursor;
   Draw();
+  HostCallDone();
 }
 
-// Nothing goes to the window unless the picture has changed, and then only the cells
-// that did.
+// Nothing is drawn again unless the picture has changed, and then only the cells that
+// did go to the window. The waits draw at every wake, and a frame costs tens of
+// milliseconds in a slow build: a Delay drawn again for nothing would end late. A blink
+// phase counts only for what blinks.
 void WindowHost::Draw() {
-  vga::Rasterise(vga::RasterInput{page_, cursor_, shape_, vga::BlinkPhaseAt(Now())},
-                 vga::FrameView(frame_.data(), vga::kFramePixels));
+  vga::BlinkPhase blink = vga::BlinkPhaseAt(Now());
+  blink.cursorShown = blink.cursorShown && CursorShown();
+  blink.charactersShown = blink.charactersShown || !vga::PageBlinks(page_);
+  const Drawn wanted{page_, cursor_, shape_, blink};
+  if (wanted == drawn_) return;
+  drawn_ = wanted;
+  vga::Rasterise(vga::RasterInput{page_, cursor_, shape_, blink}, vga::FrameView(frame_.data(), vga::kFramePixels));
   display_.Show(FramePixels(frame_.data(), vga::kFramePixels));
+}
+
+bool WindowHost::CursorShown() const {
+  return OnScreen(cursor_.col, cursor_.row) && vga::CursorScanLines(shape_).has_value();
 }
 
 // The BIOS reports the colour underline in the colour text mode.
@@ -113,8 +126,7 @@ void WindowHost::SetCursorShape(std::uint16_t shape) { shape_ = shape; }
 // under a millisecond; a blink edge may be met up to a millisecond late.
 void WindowHost::AwaitEvents(std::optional<Clock::time_point> until) {
   Draw();
-  const bool cursorShown = OnScreen(cursor_.col, cursor_.row) && vga::CursorScanLines(shape_).has_value();
-  std::optional<Nanoseconds> wake = vga::NextBlinkEdge(Now(), cursorShown, vga::PageBlinks(page_));
+  std::optional<Nanoseconds> wake = vga::NextBlinkEdge(Now(), CursorShown(), vga::PageBlinks(page_));
   if (const std::optional<Nanoseconds> close = speaker_.CloseAt(); close && (!wake || *close < *wake)) wake = close;
   const Clock::time_point now = Clock::now();
   int timeout = -1;
@@ -130,7 +142,8 @@ void WindowHost::AwaitEvents(std::optional<Clock::time_point> until) {
     while (SDL_PollEvent(&event)) HandleEvent(event);
   }
   speaker_.CloseIfQuiet(Now());
-  Draw();
+  // A Delay that is over returns at once: the program's next call draws.
+  if (!until || Clock::now() < *until) Draw();
 }
 
 void WindowHost::HandleEvent(const SDL_Event& event) {
@@ -189,24 +202,43 @@ void WindowHost::DiscardQueuedKeys() {
 
 // --- Speaker -----------------------------------------------------------------
 
-void WindowHost::StartTone(double hz) { speaker_.Sound(SpeakerTime(), hz); }
-void WindowHost::StopTone() { speaker_.Silence(SpeakerTime()); }
-void WindowHost::Bell() { speaker_.Beep(SpeakerTime()); }
+void WindowHost::StartTone(double hz) {
+  speaker_.Sound(SpeakerTime(), hz);
+  HostCallDone();
+}
+void WindowHost::StopTone() {
+  speaker_.Silence(SpeakerTime());
+  HostCallDone();
+}
+void WindowHost::Bell() {
+  speaker_.Beep(SpeakerTime());
+  HostCallDone();
+}
 
-// The speaker's commands and the Delays between them keep the program's own spacing:
-// one that comes right after the last (the drawing before a Delay, a wait that ended
-// a little late on a busy machine) counts from it, as it would have on the PC, so a
-// Tone, Delay(125), NoTone sounds for 125 ms exactly.
+// The speaker's commands and the Delays between them keep the program's own spacing: a
+// command or Delay that comes right after the host has returned from the last call
+// counts from the last, as it would have on the PC, where drawing took no time. The
+// host's own time (drawing, the device's opening, a wait that ended a little late on a
+// busy machine) shortens the next Delay instead of lengthening the sound, so a Tone,
+// Delay(125), NoTone sounds for 125 ms exactly.
 Nanoseconds WindowHost::SpeakerTime() {
+  ProgramTimeCounts();
+  return speakerMark_->placed.time_since_epoch();
+}
+
+void WindowHost::ProgramTimeCounts() {
   const Clock::time_point now = Clock::now();
-  if (!speakerMark_ || now - *speakerMark_ >= kSpeakerAllowance) speakerMark_ = now;
-  return speakerMark_->time_since_epoch();
+  if (!speakerMark_ || now - speakerMark_->done >= kSpeakerAllowance) speakerMark_ = SpeakerMark{now, now};
+}
+
+void WindowHost::HostCallDone() {
+  if (speakerMark_) speakerMark_->done = Clock::now();
 }
 
 void WindowHost::Sleep(std::uint16_t ms) {
   const Clock::time_point until = Clock::time_point(SpeakerTime()) + Milliseconds(ms);
   while (Clock::now() < until) AwaitEvents(until);
-  speakerMark_ = until;
+  speakerMark_ = SpeakerMark{until, Clock::now()};
 }
 
 // --- Files ---------------------------------------------------------------------
@@ -249,14 +281,16 @@ void WindowHost::EndProcess(int exitCode) {
   std::exit(exitCode);
 }
 
-// Keys typed before the end do not count; one pressed after it does.
+// Keys typed before the end do not count; one pressed after it does. They are dropped
+// before the title tells of the end: a key pressed as soon as the title says so may
+// already be waiting when the keys are dropped, and the window would then wait on.
 void WindowHost::AwaitDismissal() {
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   const std::string report = report_.substr(0, report_.find_first_of("\r\n"));
   const std::string ended = programName_ + " has ended: ";
   display_.SetTitle(report.empty() ? ended + "press a key or close the window"
                                    : ended + report + " Press a key or close the window");
-  SDL_PumpEvents();
-  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   while (!dismissed_ && !closed_) AwaitEvents(std::nullopt);
 }
 

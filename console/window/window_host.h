@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "blink_clock.h"
 #include "console_host.h"
 #include "cursor_shape.h"
 #include "posix_file_system.h"
@@ -66,7 +67,10 @@ class WindowHost final : public ConsoleHost {
 
   static Nanoseconds Now();
   Nanoseconds SpeakerTime();
+  void ProgramTimeCounts();
+  void HostCallDone();
   void Draw();
+  bool CursorShown() const;
   void AwaitEvents(std::optional<Clock::time_point> until);
   void HandleEvent(const SDL_Event& event);
   void HandleKeys(const KeyOutcome& outcome);
@@ -83,8 +87,23 @@ class WindowHost final : public ConsoleHost {
   CursorPosition cursor_{};
   CursorShape shape_ = kColourUnderlineShape;
   std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(vga::kFramePixels);
+  // What frame_ shows.
+  struct Drawn {
+    ScreenImage page;
+    CursorPosition cursor;
+    CursorShape shape;
+    vga::BlinkPhase blink;
+    friend bool operator==(const Drawn&, const Drawn&) = default;
+  };
+  std::optional<Drawn> drawn_;
 
-  std::optional<Clock::time_point> speakerMark_;  // the last speaker command or Delay end
+  // The moment the last speaker command or Delay end was placed at, and when the host
+  // was done with it.
+  struct SpeakerMark {
+    Clock::time_point placed;
+    Clock::time_point done;
+  };
+  std::optional<SpeakerMark> speakerMark_;
 
   std::string report_;  // what went to standard output
 
