@@ -30,6 +30,7 @@
 #include "disk_audio.h"
 #include "generator.h"
 #include "key_codes.h"
+#include "picture_scale.h"
 #include "png_file.h"
 #include "rasteriser.h"
 #include "scratch_directory.h"
@@ -377,26 +378,11 @@ TEST_F(WindowHostTest, TheWindowCarriesTheDesktopIcon) {
 
 // --- Scaling ---------------------------------------------------------------------------
 
-bool OnlyPaletteColours(const RgbPicture& window) {
-  std::set<console::Rgb, bool (*)(const console::Rgb&, const console::Rgb&)> colours(
-      [](const console::Rgb& a, const console::Rgb& b) {
-        return std::tie(a.red, a.green, a.blue) < std::tie(b.red, b.green, b.blue);
-      });
-  for (int y = 0; y < window.height; ++y)
-    for (int x = 0; x < window.width; ++x) {
-      const std::uint8_t* pixel = window.PixelAt(x, y);
-      colours.insert({pixel[0], pixel[1], pixel[2]});
-    }
-  for (const console::Rgb& colour : colours)
-    if (std::find(console::kVgaPalette.begin(), console::kVgaPalette.end(), colour) == console::kVgaPalette.end())
-      return false;
-  return true;
-}
-
-// Black around a picture whose rows and columns span exactly the 4:3 rectangle.
-bool FourByThreeIn(const RgbPicture& window) {
-  const int height = std::min(window.height, window.width * 3 / 4);
-  const int width = height * 4 / 3;
+// Black around the largest 4:3 rectangle, and in it the picture as the scaler draws it
+// for that size (its evenness is vga_picture_scale_test's).
+bool FourByThreeIn(const RgbPicture& window, const Shown& shown) {
+  const int width = std::min(window.width, window.height * 4 / 3);
+  const int height = width * 3 / 4;
   const int left = (window.width - width) / 2;
   const int top = (window.height - height) / 2;
   for (int y = 0; y < window.height; ++y)
@@ -405,11 +391,27 @@ bool FourByThreeIn(const RgbPicture& window) {
       const std::uint8_t* pixel = window.PixelAt(x, y);
       if (!inside && (pixel[0] | pixel[1] | pixel[2]) != 0) return false;
     }
-  return OnlyPaletteColours(window);
+  const console::vga::PictureScale scale(width, height);
+  std::vector<std::uint32_t> scaled(static_cast<std::size_t>(width * height));
+  for (const bool cursor : {true, false})
+    for (const bool characters : {true, false}) {
+      const std::vector<std::uint8_t> frame = Frame(shown, {cursor, characters});
+      scale.Draw(console::vga::ConstFrameView(frame.data(), frame.size()), {0, 0, width, height}, {16, 8, 0, 0},
+                 scaled.data(), width);
+      bool same = true;
+      for (int y = 0; y < height && same; ++y)
+        for (int x = 0; x < width && same; ++x) {
+          const std::uint8_t* pixel = window.PixelAt(left + x, top + y);
+          const std::uint32_t rgb = std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
+          same = rgb == scaled[static_cast<std::size_t>(y * width + x)];
+        }
+      if (same) return true;
+    }
+  return false;
 }
 
 // On a screen of 1600 x 1000 the window starts at twice the picture's size.
-TEST(WindowHostScaling, ThePictureScalesByWholeMultiplesOrToFourByThreeWithoutBlurring) {
+TEST(WindowHostScaling, ThePictureScalesByWholeMultiplesPixelForPixelOrToFourByThreeSmoothly) {
   XSession session(1600, 1000);
   ASSERT_TRUE(session.Ready());
   WindowProgram program(
@@ -429,7 +431,8 @@ TEST(WindowHostScaling, ThePictureScalesByWholeMultiplesOrToFourByThreeWithoutBl
   program.PlaceAt(1500, 850);
   EXPECT_TRUE(program.AwaitPicture(at(1500, 850, 2))) << "two whole multiples, centred";
   program.Press("Return", {"Control_L", "Alt_L"});
-  EXPECT_TRUE(program.AwaitPicture(FourByThreeIn)) << "4:3, sharp";
+  EXPECT_TRUE(program.AwaitPicture([&](const RgbPicture& window) { return FourByThreeIn(window, menu); }))
+      << "4:3, smoothly scaled";
   program.Press("Return", {"Control_L", "Alt_L"});
   EXPECT_TRUE(program.AwaitPicture(at(1500, 850, 2))) << "back to whole multiples";
   program.Press("Return", {"Alt_L"});

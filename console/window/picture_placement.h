@@ -1,5 +1,5 @@
-// Where the 720 x 400 picture goes in a window or on a full screen, without blurring:
-// every output pixel takes the colour of one picture pixel.
+// Where the 720 x 400 picture goes in a window or on a full screen, drawn there by
+// vga::PictureScale: whole multiples pixel for pixel, other sizes smoothly.
 #pragma once
 
 namespace console::window {

@@ -14,29 +14,14 @@ namespace console::window {
 namespace {
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
-
-std::array<std::uint32_t, 16> ArgbPalette() {
-  std::array<std::uint32_t, 16> argb{};
-  for (std::size_t colour = 0; colour < argb.size(); ++colour) {
-    const Rgb rgb = kVgaPalette[colour];
-    argb[colour] = kOpaque | std::uint32_t{rgb.red} << 16 | std::uint32_t{rgb.green} << 8 | rgb.blue;
-  }
-  return argb;
-}
+// SDL's ARGB8888: one 32-bit number a pixel.
+constexpr vga::PixelFormat kArgb{16, 8, 0, kOpaque};
 
 // On the first display, where the window opens.
 int StartMultipleOnDesktop() {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
   return StartMultiple(usable.w, usable.h);
-}
-
-// Where each of `count` source pixels begins in an output span of `length` from `start`:
-// output pixel p shows source pixel p * count / length.
-std::vector<int> Starts(int start, int length, int count) {
-  std::vector<int> starts(static_cast<std::size_t>(count) + 1);
-  for (int at = 0; at <= count; ++at) starts[static_cast<std::size_t>(at)] = start + (at * length + count - 1) / count;
-  return starts;
 }
 
 // Whether the window is on an X display where no window manager runs, as the managers
@@ -96,33 +81,21 @@ bool WindowDisplay::PrepareOutput() {
     output_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (output_ == nullptr) return false;
   }
-  const Placement placement = PlacePicture(surface->w, surface->h, scaling_);
-  columnStarts_ = Starts(placement.x, placement.width, vga::kFrameWidth);
-  rowStarts_ = Starts(placement.y, placement.height, vga::kFrameHeight);
+  placement_ = PlacePicture(surface->w, surface->h, scaling_);
+  if (scale_.Width() != placement_.width || scale_.Height() != placement_.height)
+    scale_ = vga::PictureScale(placement_.width, placement_.height);
   return true;
 }
 
 // Scales an area of the shown frame into the output picture; gives the output's rectangle.
 SDL_Rect WindowDisplay::Draw(const Area& area) {
-  static const std::array<std::uint32_t, 16> kArgb = ArgbPalette();
-  const int left = columnStarts_[static_cast<std::size_t>(area.left)];
-  const int right = columnStarts_[static_cast<std::size_t>(area.right)];
-  for (int y = area.top; y < area.bottom; ++y) {
-    const int first = rowStarts_[static_cast<std::size_t>(y)];
-    const int end = rowStarts_[static_cast<std::size_t>(y) + 1];
-    if (first == end) continue;
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(output_->pixels) + first * output_->pitch);
-    const std::uint8_t* source = &shown_[static_cast<std::size_t>(y * vga::kFrameWidth)];
-    for (int x = area.left; x < area.right; ++x)
-      std::fill(row + columnStarts_[static_cast<std::size_t>(x)], row + columnStarts_[static_cast<std::size_t>(x) + 1],
-                kArgb[source[x]]);
-    for (int copy = first + 1; copy < end; ++copy) {
-      std::memcpy(static_cast<std::uint8_t*>(output_->pixels) + copy * output_->pitch + left * 4, row + left,
-                  static_cast<std::size_t>(right - left) * 4);
-    }
-  }
-  return SDL_Rect{left, rowStarts_[static_cast<std::size_t>(area.top)], right - left,
-                  rowStarts_[static_cast<std::size_t>(area.bottom)] - rowStarts_[static_cast<std::size_t>(area.top)]};
+  const vga::ScaledArea scaled = scale_.Covering(area.left, area.top, area.right, area.bottom);
+  auto* origin =
+      reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(output_->pixels) + placement_.y * output_->pitch) +
+      placement_.x;
+  scale_.Draw(vga::ConstFrameView(shown_.data(), vga::kFramePixels), scaled, kArgb, origin, output_->pitch / 4);
+  return SDL_Rect{placement_.x + scaled.left, placement_.y + scaled.top, scaled.right - scaled.left,
+                  scaled.bottom - scaled.top};
 }
 
 void WindowDisplay::Send(const std::vector<SDL_Rect>& rects) {

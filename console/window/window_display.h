@@ -1,7 +1,7 @@
-// The desktop window the picture is shown in. The frame is scaled here, each output pixel
-// the colour of one picture pixel, into a picture of the window's size, and only what
-// changed goes to the window (SDL's window surface, no GPU renderer): a blinking cursor
-// costs the cursor's cell.
+// The desktop window the picture is shown in. The frame is scaled here into a picture of
+// the window's size (whole multiples pixel for pixel, any other size smoothly), and only
+// what changed goes to the window (SDL's window surface, no GPU renderer): a blinking
+// cursor costs the cursor's cell.
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "picture_placement.h"
+#include "picture_scale.h"
 #include "text_mode.h"
 
 namespace console::window {
@@ -55,9 +56,8 @@ class WindowDisplay {
   SDL_Surface* output_ = nullptr;  // the picture at the window's size, 32-bit ARGB
   Scaling scaling_ = Scaling::WholeMultiple;
   std::optional<SDL_Rect> filling_;  // where the window was before it filled the screen itself
-  // The first output column of each frame column, and one more for the right edge; rows alike.
-  std::vector<int> columnStarts_;
-  std::vector<int> rowStarts_;
+  Placement placement_;
+  vga::PictureScale scale_{vga::kFrameWidth, vga::kFrameHeight};
   std::vector<std::uint8_t> shown_ = std::vector<std::uint8_t>(vga::kFramePixels);
 };
 
