@@ -2,11 +2,11 @@
 # Installs what the tests need, builds, and runs every test: a plain build, a build
 # under AddressSanitizer and UndefinedBehaviorSanitizer, a short fuzzing run, and the
 # browser edition with its tests in headless Chromium, after a check that the sources
-# keep the tree's format.
+# keep the tree's format; and the Debian packages, built, installed, run and purged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config git clang-format googletest libgtest-dev groff-base libvterm-dev screen tmux libncurses-dev ansilove libpng-dev libsdl2-dev xvfb libx11-dev libxtst-dev clang libclang-rt-dev emscripten chromium)
+packages=(build-essential cmake pkg-config git clang-format googletest libgtest-dev groff-base libvterm-dev screen tmux libncurses-dev ansilove libpng-dev libsdl2-dev xvfb libx11-dev libxtst-dev clang libclang-rt-dev emscripten chromium debhelper lintian appstream desktop-file-utils man-db)
 # The browser tests install puppeteer-core with npm; a node from elsewhere may bring its own npm.
 command -v npm >/dev/null || packages+=(npm)
 missing=()
@@ -33,6 +33,8 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+# The Debian packages: built, checked, installed, run from where they install, purged.
+bash tests/debian_packages.sh build "$jobs"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
