@@ -8,7 +8,8 @@ namespace launcher {
 struct ProgramInfo {
   const char* name;  // as the user types it, for messages
   console::Program run;
-  const char* usage;  // what --help prints: the program, its keys, its files, its exit statuses
+  const char* usage;               // what --help prints: the program, its keys, its files, its exit statuses
+  const char* doorNote = nullptr;  // what a door's caller reads before the program starts, or null
 };
 
 // Exit statuses of the command line itself, beside the program's own.

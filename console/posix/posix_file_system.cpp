@@ -21,6 +21,7 @@ constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
 constexpr uid_t kRoot = 0;
 constexpr auto kOwnerUnchanged = static_cast<uid_t>(-1);
 constexpr int kTemporaryNameAttempts = 100;
+constexpr unsigned kNewNameAttempts = 1000;
 constexpr char kTemporaryPrefix[] = ".";
 constexpr char kTemporarySuffix[] = ".tmp";
 
@@ -161,7 +162,8 @@ std::string HostFileName(std::string_view cp437Name) {
 HostError PosixFileSystem::Create(std::string_view name, HostFileHandle& file) {
   const std::string target = HostFileName(name);
   EarlierFile earlier;
-  if (const HostError refused = CheckTarget(target, earlier); refused != 0) return refused;
+  if (!newNames_)
+    if (const HostError refused = CheckTarget(target, earlier); refused != 0) return refused;
   LetFileSizeLimitFailWrites();
   PendingFile pending{std::nullopt, target};
   int opened = -1;
@@ -190,9 +192,12 @@ HostError PosixFileSystem::Commit(HostFileHandle file) {
   const PendingFile pending = std::move(found->second);
   pending_.erase(found);
   HostError error = SyncAndClose(file);
-  if (!pending.temporary) return error;
+  if (!pending.temporary) {
+    if (error == 0) lastCommitted_ = pending.targetName;
+    return error;
+  }
   const UnfinishedFilePlace place = *pending.temporary;
-  if (error == 0 && ::rename(UnfinishedFileName(place), pending.targetName.c_str()) != 0) error = errno;
+  if (error == 0) error = newNames_ ? PlaceAsNew(place, pending.targetName) : Rename(place, pending.targetName);
   if (error != 0) {
     RemoveTemporary(place);
     return error;
@@ -200,6 +205,27 @@ HostError PosixFileSystem::Commit(HostFileHandle file) {
   ForgetUnfinishedFile(place);
   SyncCurrentDirectory();
   return 0;
+}
+
+HostError PosixFileSystem::Rename(UnfinishedFilePlace place, const std::string& target) {
+  if (::rename(UnfinishedFileName(place), target.c_str()) != 0) return errno;
+  lastCommitted_ = target;
+  return 0;
+}
+
+// A link fails on a name that is taken, however the name came to be taken; the temporary
+// name goes once the file has its own.
+HostError PosixFileSystem::PlaceAsNew(UnfinishedFilePlace place, const std::string& target) {
+  for (unsigned attempt = 0; attempt < kNewNameAttempts; ++attempt) {
+    const std::string name = newNames_(target, attempt);
+    if (::link(UnfinishedFileName(place), name.c_str()) == 0) {
+      lastCommitted_ = name;
+      ::unlink(UnfinishedFileName(place));
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
 }
 
 // A file written in place stays as far as it was written: its earlier contents are gone.

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -24,13 +25,26 @@ namespace console::posix {
 // becomes its PC glyph, except "/" and NUL, which become "_", so the name is never a path.
 std::string HostFileName(std::string_view cp437Name);
 
+// Where a committed file goes when no file may be replaced: the n-th name to try (from 0)
+// for the target name the program gave.
+using NewNames = std::function<std::string(const std::string& target, unsigned attempt)>;
+
 class PosixFileSystem {
  public:
+  // The usual save: a file takes the place of an earlier one of its name.
+  PosixFileSystem() = default;
+  // A store where no file ever replaces another: a committed file takes the first free name
+  // of `names` (linked into place, which fails on a name taken even at the same moment
+  // by another process), and an earlier file is never looked at.
+  explicit PosixFileSystem(NewNames names) : newNames_(std::move(names)) {}
+
   // `name` is CP437 as the program holds it.
   HostError Create(std::string_view name, HostFileHandle& file);
   HostError Write(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written);
   HostError Commit(HostFileHandle file);
   void Discard(HostFileHandle file);
+  // The name the last committed file took.
+  const std::string& LastCommittedName() const { return lastCommitted_; }
 
  private:
   struct PendingFile {
@@ -38,8 +52,13 @@ class PosixFileSystem {
     std::string targetName;
   };
 
+  HostError Rename(UnfinishedFilePlace place, const std::string& target);
+  HostError PlaceAsNew(UnfinishedFilePlace place, const std::string& target);
+
+  NewNames newNames_;
   std::map<HostFileHandle, PendingFile> pending_;
   unsigned temporaryCount_ = 0;
+  std::string lastCommitted_;
 };
 
 }  // namespace console::posix

@@ -1,0 +1,272 @@
+#include "door_host.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+#include "colours.h"
+#include "control_sequences.h"
+#include "cursor_shape.h"
+
+namespace console::door {
+
+namespace sequences = ansi::sequences;
+
+namespace {
+
+constexpr CursorShape kStartShape = kColourUnderlineShape;
+constexpr ansi::Milliseconds kMillisecondsPerMinute = 60'000;
+constexpr int kNoteRow = 12;
+constexpr int kMessageRow = kRows;
+
+ansi::Milliseconds Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<ansi::Milliseconds>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+std::optional<ansi::Milliseconds> Earliest(std::optional<ansi::Milliseconds> a, std::optional<ansi::Milliseconds> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
+}
+
+int PollTimeout(std::optional<ansi::Milliseconds> wake) {
+  if (!wake) return -1;
+  return static_cast<int>(std::clamp<ansi::Milliseconds>(*wake - Now(), 0, INT_MAX));
+}
+
+// A line on its own on the caller's screen, in the default colours, over whatever the row held.
+std::string LineAt(int row, std::string_view text) {
+  std::string out(sequences::kResetColours);
+  out += sequences::CursorPosition(1, row);
+  out += sequences::kEraseToEndOfLine;
+  out += text;
+  return out;
+}
+
+std::tm LocalTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+}  // namespace
+
+ansi::TerminalProfile BbsClientProfile() {
+  ansi::TerminalProfile profile;
+  profile.colours = ansi::ColourScheme::Linux16;
+  profile.editsCharactersInRow = false;
+  return profile;
+}
+
+DoorHost::DoorHost(DoorLink& link, const DoorSettings& settings)
+    : link_(link),
+      settings_(settings),
+      session_(BbsClientProfile()),
+      files_([time = LocalTime(), alias = settings.caller.alias](const std::string& target, unsigned attempt) {
+        return StoredName(target, alias, time, attempt);
+      }) {}
+
+DoorHost::~DoorHost() {
+  Release();
+  signals_.Uninstall();
+}
+
+int DoorHost::Start() {
+  if (const int error = signals_.Install()) return error;
+  if (const int error = link_.Open()) {
+    signals_.Uninstall();
+    return error;
+  }
+  if (const termios* found = link_.FoundSettings())
+    signals_.ArmEmergencyRestore(terminal::EmergencyRestore{link_.InputFd(), *found, "", false});
+  running_ = true;
+  lastKeyAt_ = Now();
+  if (settings_.timeLeft) endsAt_ = lastKeyAt_ + *settings_.timeLeft;
+  std::string start(sequences::kResetColours);
+  start += sequences::kAutowrapOff;
+  start += sequences::kCursorHome;
+  start += sequences::kEraseScreen;
+  Send(start);
+  if (settings_.note != nullptr) ShowNote();
+  return 0;
+}
+
+// The note waits for a key of its own, which goes no further; the break still ends the door.
+void DoorHost::ShowNote() {
+  Send(LineAt(kNoteRow, settings_.note));
+  while (!session_.KeyReady()) AwaitInput(std::nullopt);
+  if (!IsBreakKey(session_.PopKey())) Send(LineAt(kNoteRow, ""));
+}
+
+std::uint8_t DoorHost::VideoMode() { return kColourTextMode; }
+Attribute DoorHost::AttributeUnderCursor() { return kLightGreyOnBlack; }
+CursorPosition DoorHost::CursorAtStart() { return CursorPosition{1, 1}; }
+
+// --- Display ---------------------------------------------------------------
+
+void DoorHost::Present(const ScreenImage& page, CursorPosition cursor) {
+  session_.SetPage(page, cursor);
+  Show();
+}
+
+void DoorHost::Show() {
+  if (running_) Send(session_.Update());
+}
+
+// A caller who has gone is a break: the program ends at its next key, nothing half-saved.
+void DoorHost::Send(std::string_view bytes) {
+  if (!link_.Write(bytes)) session_.RequestBreak();
+}
+
+std::uint16_t DoorHost::ReadCursorShape() { return kStartShape; }
+
+// A BBS client shows its cursor or hides it; it has no shapes to choose from.
+void DoorHost::SetCursorShape(std::uint16_t shape) {
+  const bool hidden = CursorIsHidden(shape);
+  if (hidden == cursorHidden_) return;
+  cursorHidden_ = hidden;
+  session_.AddPending(hidden ? sequences::kHideCursor : sequences::kShowCursor);
+}
+
+// --- Keys, signals and time -----------------------------------------------------
+
+void DoorHost::CatchBreakRequests(std::atomic<bool>* flag) {
+  session_.CatchBreakRequests(flag);
+  signals_.SetBreakFlag(flag);
+}
+
+PcKey DoorHost::WaitKey() {
+  while (!session_.KeyReady()) AwaitInput(std::nullopt);
+  lastKeyAt_ = Now();
+  return session_.PopKey();
+}
+
+void DoorHost::DiscardQueuedKeys() {
+  ReadWaitingInput();
+  session_.DiscardKeys();
+}
+
+void DoorHost::AwaitInput(std::optional<ansi::Milliseconds> until) {
+  const std::optional<ansi::Milliseconds> wake =
+      Earliest(Earliest(session_.Decoder().Deadline(), until), NextTimeLimit());
+  std::array<pollfd, 2> watched{{{link_.Lost() ? -1 : link_.InputFd(), POLLIN, 0}, {signals_.EventFd(), POLLIN, 0}}};
+  const int ready = poll(watched.data(), watched.size(), PollTimeout(wake));
+  if (ready > 0) {
+    if (watched[1].revents != 0) HandleSignals();
+    if (watched[0].revents != 0) ReadLink();
+  }
+  TakeInput();
+  EndIfOutOfTime();
+}
+
+void DoorHost::ReadLink() {
+  std::string data;
+  const bool open = link_.Read(data);
+  if (!data.empty())
+    session_.Decoder().Feed(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), Now());
+  if (!open) session_.RequestBreak();
+}
+
+void DoorHost::ReadWaitingInput() {
+  pollfd watched{link_.InputFd(), POLLIN, 0};
+  while (!link_.Lost() && poll(&watched, 1, 0) > 0) ReadLink();
+  TakeInput();
+}
+
+// The door asks nothing of the client yet, so a reply is no news.
+void DoorHost::TakeInput() { session_.TakeInput(Now()); }
+
+// Only the break signals mean anything here: a door has no window to resize and no job
+// control over it.
+void DoorHost::HandleSignals() {
+  for (terminal::SignalEvent event : signals_.TakeEvents())
+    if (event == terminal::SignalEvent::Break) session_.RequestBreak();
+}
+
+std::optional<ansi::Milliseconds> DoorHost::NextTimeLimit() const {
+  if (!running_) return std::nullopt;
+  return Earliest(lastKeyAt_ + settings_.idleLimit, endsAt_);
+}
+
+// Only while the program waits for a key: no save is ever under way then.
+void DoorHost::EndIfOutOfTime() {
+  if (!running_ || session_.KeyReady()) return;
+  const ansi::Milliseconds now = Now();
+  if (endsAt_ && now >= *endsAt_) EndForTime("Your time on the board is up. Goodbye.", kTimeUpStatus);
+  if (now >= lastKeyAt_ + settings_.idleLimit)
+    EndForTime("No key for too long: the door has closed. Goodbye.", kIdleLimitStatus);
+}
+
+void DoorHost::EndForTime(const char* why, int status) {
+  Send(LineAt(kMessageRow, why));
+  EndProcess(status);
+}
+
+// --- Speaker -------------------------------------------------------------------
+
+// A client has no speaker to hold a tone: each tone is one bell.
+void DoorHost::StartTone(double) {
+  if (!std::exchange(soundingTone_, true)) session_.AddPending(sequences::kBell);
+}
+void DoorHost::StopTone() { soundingTone_ = false; }
+void DoorHost::Bell() { session_.AddPending(sequences::kBell); }
+
+void DoorHost::Sleep(std::uint16_t ms) {
+  const ansi::Milliseconds until = Now() + ms;
+  while (Now() < until) AwaitInput(until);
+}
+
+// --- Files: the inbox ------------------------------------------------------------
+
+HostError DoorHost::CreateOutputFile(std::string_view name, HostFileHandle& file) { return files_.Create(name, file); }
+HostError DoorHost::WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) {
+  return files_.Write(file, bytes, written);
+}
+
+// The application is in the inbox before its log line is written: a line never names a
+// file that is not there. A log that cannot be written does not undo the save.
+HostError DoorHost::CommitOutputFile(HostFileHandle file) {
+  if (const HostError error = files_.Commit(file)) return error;
+  const std::string& stored = files_.LastCommittedName();
+  const std::string line = LogLine(LocalTime(), settings_.caller, KindOf(stored), stored);
+  if (const int error = AppendToLog(kInboxLogName, line))
+    std::fprintf(stderr, "door: cannot add %s to %s: %s\n", stored.c_str(), kInboxLogName, std::strerror(error));
+  return 0;
+}
+void DoorHost::DiscardOutputFile(HostFileHandle file) { files_.Discard(file); }
+
+// --- Process ---------------------------------------------------------------------
+
+void DoorHost::Release() {
+  if (!running_) return;
+  Show();
+  if (cursorHidden_) Send(sequences::kShowCursor);
+  Send(std::string(sequences::kResetColours) + std::string(sequences::kAutowrapOn));
+  link_.Restore();
+  signals_.DisarmEmergencyRestore();
+  running_ = false;
+}
+
+// The caller's screen is the door's standard output: the report goes there, as DOS wrote it.
+void DoorHost::WriteStandardOutput(std::string_view bytes) { link_.Write(bytes); }
+
+void DoorHost::EndProcess(int exitCode) {
+  Release();
+  std::fflush(nullptr);
+  std::exit(exitCode);
+}
+
+}  // namespace console::door

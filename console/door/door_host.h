@@ -1,0 +1,98 @@
+// The console as a BBS door: the ANSI session over the door's link, keys from the caller,
+// the break from the link's end and the break signals, the idle limit and the caller's
+// time, and saves that go into the sysop's inbox under a name of their own, each with its
+// line in the inbox log.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console_host.h"
+#include "door_link.h"
+#include "inbox.h"
+#include "posix_file_system.h"
+#include "session.h"
+#include "signals.h"
+#include "terminal_profile.h"
+
+namespace console::door {
+
+// What the BBS is told when the door ends for time; the others are the program's own.
+constexpr int kIdleLimitStatus = 10;
+constexpr int kTimeUpStatus = 11;
+
+struct DoorSettings {
+  Caller caller;
+  ansi::Milliseconds idleLimit = 0;
+  std::optional<ansi::Milliseconds> timeLeft;  // none without a drop file
+  const char* note = nullptr;                  // a line shown before the program, or null
+};
+
+// The profile of a BBS client: CP437 and the 16 colours, bold for the bright foregrounds.
+ansi::TerminalProfile BbsClientProfile();
+
+class DoorHost final : public ConsoleHost {
+ public:
+  // The link stays the caller's; the inbox is the current folder.
+  DoorHost(DoorLink& link, const DoorSettings& settings);
+  DoorHost(const DoorHost&) = delete;
+  DoorHost& operator=(const DoorHost&) = delete;
+  ~DoorHost() override;
+
+  // Takes the link over. Returns 0, or the errno of a failure after undoing it.
+  int Start();
+
+  std::uint8_t VideoMode() override;
+  Attribute AttributeUnderCursor() override;
+  CursorPosition CursorAtStart() override;
+
+  void Present(const ScreenImage& page, CursorPosition cursor) override;
+  std::uint16_t ReadCursorShape() override;
+  void SetCursorShape(std::uint16_t shape) override;
+
+  void CatchBreakRequests(std::atomic<bool>* flag) override;
+  PcKey WaitKey() override;
+  void DiscardQueuedKeys() override;
+
+  void StartTone(double hz) override;
+  void StopTone() override;
+  void Bell() override;
+  void Sleep(std::uint16_t ms) override;
+
+  HostError CreateOutputFile(std::string_view name, HostFileHandle& file) override;
+  HostError WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) override;
+  HostError CommitOutputFile(HostFileHandle file) override;
+  void DiscardOutputFile(HostFileHandle file) override;
+
+  void Release() override;
+  void WriteStandardOutput(std::string_view bytes) override;
+  [[noreturn]] void EndProcess(int exitCode) override;
+
+ private:
+  void ShowNote();
+  void Show();
+  void Send(std::string_view bytes);
+  void AwaitInput(std::optional<ansi::Milliseconds> until);
+  void ReadLink();
+  void ReadWaitingInput();
+  void TakeInput();
+  void HandleSignals();
+  void EndIfOutOfTime();
+  [[noreturn]] void EndForTime(const char* why, int status);
+  std::optional<ansi::Milliseconds> NextTimeLimit() const;
+
+  DoorLink& link_;
+  DoorSettings settings_;
+  ansi::Session session_;
+  terminal::SignalRecorder signals_;
+  posix::PosixFileSystem files_;
+  bool running_ = false;
+  bool cursorHidden_ = false;
+  bool soundingTone_ = false;
+  ansi::Milliseconds lastKeyAt_ = 0;
+  std::optional<ansi::Milliseconds> endsAt_;
+};
+
+}  // namespace console::door
