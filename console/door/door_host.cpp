@@ -107,7 +107,11 @@ int DoorHost::Start() {
 void DoorHost::ShowNote() {
   Send(LineAt(kNoteRow, settings_.note));
   while (!session_.KeyReady()) AwaitInput(std::nullopt);
-  if (!IsBreakKey(session_.PopKey())) Send(LineAt(kNoteRow, ""));
+  lastKeyAt_ = Now();
+  if (IsBreakKey(session_.PopKey()))
+    session_.RequestBreak();
+  else
+    Send(LineAt(kNoteRow, ""));
 }
 
 std::uint8_t DoorHost::VideoMode() { return kColourTextMode; }
