@@ -34,7 +34,7 @@ struct Link {
 
 bool IsSocket(int fd) {
   struct stat status {};
-  return fd > 0 && ::fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
+  return ::fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
 // A port alone is on this machine, where the BBS that gave it listens.
@@ -83,7 +83,8 @@ std::optional<Link> FindLink(const DoorCommand& command, const std::optional<Dro
     error = "the drop file gives a serial line (comm type 1); this door runs over telnet or standard input and output";
     return std::nullopt;
   }
-  if (!IsSocket(drop->handle)) {
+  // 0 and -1 are what BBSes write when they pass no socket; 0 is standard input besides.
+  if (drop->handle <= 0 || !IsSocket(drop->handle)) {
     error = "the drop file's socket handle " + std::to_string(drop->handle) +
             " is no open socket of this process; a BBS that passes no socket gives its port with --connect";
     return std::nullopt;

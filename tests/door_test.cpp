@@ -1,0 +1,569 @@
+// Both programs as BBS doors, run as a BBS or inetd runs them: over loopback telnet through a
+// private inetd, on a socket passed down in door32.sys, connected to a port the test listens
+// on, over pipes. Every application the callers save must be in the inbox byte for byte,
+// with its log line; callers who drop leave no partial and no temporary file; the time
+// limits and the refusals end the door with their line and status.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "generator.h"
+#include "key_codes.h"
+#include "scratch_directory.h"
+#include "scripted_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using testing_support::ScratchDirectory;
+using testing_support::ScriptedHost;
+
+constexpr auto kLimit = std::chrono::seconds(60);  // any one wait; a busy machine is slow, not stuck
+constexpr auto kPollStep = std::chrono::milliseconds(20);
+constexpr char kNote[] = "Press a key to begin.";
+constexpr std::size_t kSavedFileSize = 25 * 81 + 62;
+constexpr int kCannotStart = 1;
+constexpr int kIdleLimitStatus = 10;
+constexpr int kTimeUpStatus = 11;
+constexpr int kBreakStatus = 255;
+
+// --- Keys, as a caller's client sends them and as the PC delivers them -------------------
+
+struct Key {
+  std::string wire;
+  console::PcKey pc;
+};
+
+Key Typed(char ch) { return {std::string(1, ch), {static_cast<std::uint8_t>(ch), 0}}; }
+const Key kEnter{"\r", {console::kKeyEnter, 0}};
+const Key kDown{"\x1b[B", {0, console::kScanDown}};
+const Key kAltS{"\x1bs", {0, console::kScanAltS}};
+
+using Script = std::vector<Key>;
+
+std::string Wire(const Script& script) {
+  std::string wire;
+  for (const Key& key : script) wire += key.wire;
+  return wire;
+}
+
+// Caller `n`'s application: a kind of its own, a handle, an abbreviation and a first name.
+Script FormFor(int n) {
+  Script script;
+  for (int down = 0; down < n % 7; ++down) script.push_back(kDown);
+  script.push_back(kEnter);
+  for (const std::string& field :
+       {"caller " + std::to_string(n), std::string{char('a' + n % 26), char('a' + n / 26 % 26)}, std::string("Zed")}) {
+    for (char ch : field) script.push_back(Typed(ch));
+    script.push_back(kEnter);
+  }
+  script.push_back(kAltS);
+  return script;
+}
+
+// The file appgen saves for `script` on the scripted host: the oracle for the inbox.
+std::vector<std::uint8_t> ExpectedFile(const Script& script) {
+  ScriptedHost host;
+  for (const Key& key : script) {
+    if (key.pc.code != 0)
+      host.TypeCode(key.pc.code);
+    else
+      host.TypeExtended(key.pc.scan);
+  }
+  EXPECT_EQ(ScriptedHost::Run([&] { appgen::RunAppgen(host); }), 0);
+  EXPECT_EQ(host.files.size(), 1u);
+  return host.files.empty() ? std::vector<std::uint8_t>{} : host.files.begin()->second;
+}
+
+// --- Processes and sockets ------------------------------------------------------------------
+
+bool WaitFor(const std::function<bool()>& condition) {
+  const auto until = Clock::now() + kLimit;
+  while (!condition()) {
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(kPollStep);
+  }
+  return true;
+}
+
+constexpr int kPassedDescriptor = 3;
+
+// Starts `argv` with the given descriptors as 0, 1 and 2, and `passed` as 3 where given.
+pid_t Spawn(const std::vector<std::string>& argv, int in, int out, int err, int passed = -1) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (passed == kPassedDescriptor)
+      fcntl(passed, F_SETFD, 0);
+    else if (passed >= 0)
+      dup2(passed, kPassedDescriptor);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::optional<int> WaitExit(pid_t pid) {
+  int status = 0;
+  const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return std::nullopt;
+  }
+  return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+}
+
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+int ConnectTo(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  close(fd);
+  return -1;
+}
+
+// One end of a conversation with a door: what it sent so far, read with bounded waits.
+class Line {
+ public:
+  explicit Line(int fd) : fd_(fd) {}
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+  ~Line() { Close(); }
+
+  void Send(const std::string& bytes) {
+    [[maybe_unused]] const ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  }
+  // Reads until `text` has come (true) or the door has ended or the limit passed (false).
+  bool ReadUntil(const std::string& text) {
+    return Pump([&] { return received_.find(text) != std::string::npos; });
+  }
+  // Reads until the door closes its end.
+  bool ReadToEnd() {
+    return Pump([] { return false; }) && ended_;
+  }
+  // A drop: the connection reset, as a caller whose line goes dead.
+  void Drop() {
+    const linger reset{1, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    Close();
+  }
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  const std::string& Received() const { return received_; }
+
+ private:
+  bool Pump(const std::function<bool()>& done) {
+    const auto until = Clock::now() + kLimit;
+    while (!done()) {
+      if (ended_) return true;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0) return false;
+      pollfd watched{fd_, POLLIN, 0};
+      if (poll(&watched, 1, static_cast<int>(left)) <= 0) continue;
+      char chunk[4096];
+      const ssize_t count = read(fd_, chunk, sizeof chunk);
+      if (count <= 0)
+        ended_ = true;
+      else
+        received_.append(chunk, static_cast<std::size_t>(count));
+    }
+    return !ended_ || done();
+  }
+
+  int fd_;
+  std::string received_;
+  bool ended_ = false;
+};
+
+std::string CurrentUser() { return getpwuid(geteuid())->pw_name; }
+
+// Debian's openbsd-inetd on a loopback port of its own, with its own configuration: one door
+// process per caller, the socket as its standard input and output.
+class PrivateInetd {
+ public:
+  PrivateInetd(const fs::path& folder, const std::string& program, const std::vector<std::string>& arguments)
+      : port_(FreePort()) {
+    const fs::path config = folder / "inetd.conf";
+    std::ofstream out(config);
+    out << "127.0.0.1:" << port_ << " stream tcp nowait.1000 " << CurrentUser() << " " << program << " "
+        << fs::path(program).filename().string();
+    for (const std::string& argument : arguments) out << " " << argument;
+    out << "\n";
+    out.close();
+    const int devNull = open("/dev/null", O_RDWR);
+    const int log = open((folder / "inetd.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_ = Spawn({"/usr/sbin/inetd", "-d", "-i", "-R", "1000", config.string()}, devNull, log, log);
+    close(devNull);
+    close(log);
+    listening_ = WaitFor([&] {
+      const int fd = ConnectTo(port_);
+      if (fd >= 0) close(fd);
+      return fd >= 0;
+    });
+  }
+  ~PrivateInetd() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool Listening() const { return listening_; }
+  int Port() const { return port_; }
+  // Every door it started has ended.
+  bool Idle() const {
+    std::ifstream children("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
+    std::string any;
+    return !(children >> any);
+  }
+
+ private:
+  int port_;
+  pid_t pid_ = -1;
+  bool listening_ = false;
+};
+
+// --- The inbox ------------------------------------------------------------------------------
+
+struct Inbox {
+  std::map<std::string, std::vector<std::uint8_t>> applications;  // by stored name
+  std::vector<std::string> logLines;
+  std::vector<std::string> others;  // anything else: a temporary file, a partial one
+};
+
+Inbox ReadInbox(const fs::path& folder) {
+  Inbox inbox;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    if (name == "inbox.log") {
+      std::istringstream lines(text);
+      for (std::string line; std::getline(lines, line);) inbox.logLines.push_back(line);
+    } else if (name.ends_with(".APP") || name.ends_with(".app")) {
+      inbox.applications[name] = std::vector<std::uint8_t>(text.begin(), text.end());
+    } else {
+      inbox.others.push_back(name);
+    }
+  }
+  return inbox;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+  return fields;
+}
+
+// Every application in the inbox is one of `expected`, whole, and has its log line.
+void ExpectWholeAndLogged(const Inbox& inbox, const std::vector<std::vector<std::uint8_t>>& expected) {
+  EXPECT_TRUE(inbox.others.empty()) << inbox.others.front();
+  EXPECT_EQ(inbox.logLines.size(), inbox.applications.size());
+  std::map<std::string, int> logged;
+  for (const std::string& line : inbox.logLines) {
+    const std::vector<std::string> fields = Fields(line);
+    ASSERT_EQ(fields.size(), 6u) << line;
+    ++logged[fields[5]];
+  }
+  for (const auto& [name, bytes] : inbox.applications) {
+    EXPECT_EQ(bytes.size(), kSavedFileSize) << name;
+    EXPECT_NE(std::find(expected.begin(), expected.end(), bytes), expected.end()) << name;
+    EXPECT_EQ(logged[name], 1) << name;
+  }
+}
+
+// --- Many callers at once ---------------------------------------------------------------------
+
+class DoorThroughInetd : public testing::Test {
+ protected:
+  void Start(const std::vector<std::string>& extra = {}) {
+    fs::create_directory(inbox_);
+    std::vector<std::string> arguments{"--door", "--inbox", inbox_.string()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    inetd_.emplace(folder_.path(), APPGEN_BINARY, arguments);
+    ASSERT_TRUE(inetd_->Listening());
+  }
+  void AwaitEveryDoor() {
+    ASSERT_TRUE(WaitFor([&] { return inetd_->Idle(); }));
+  }
+
+  ScratchDirectory folder_{"door_inetd"};
+  fs::path inbox_ = folder_.path() / "inbox";
+  std::optional<PrivateInetd> inetd_;
+};
+
+constexpr int kCallers = 200;
+
+// Each caller waits for the note, then types the whole form ahead and reads to the end.
+TEST_F(DoorThroughInetd, TwoHundredCallersAtOnceAllKeptByteForByteWithTheirLogLines) {
+  Start();
+  std::vector<std::vector<std::uint8_t>> expected;
+  for (int n = 0; n < kCallers; ++n) expected.push_back(ExpectedFile(FormFor(n)));
+  std::vector<int> finished(kCallers, 0);
+  std::vector<std::thread> callers;
+  for (int n = 0; n < kCallers; ++n)
+    callers.emplace_back([&, n] {
+      Line line(ConnectTo(inetd_->Port()));
+      if (!line.ReadUntil(kNote)) return;
+      line.Send(" " + Wire(FormFor(n)));
+      finished[static_cast<std::size_t>(n)] = line.ReadToEnd() ? 1 : 0;
+    });
+  for (std::thread& caller : callers) caller.join();
+  EXPECT_EQ(std::count(finished.begin(), finished.end(), 1), kCallers);
+  AwaitEveryDoor();
+  const Inbox inbox = ReadInbox(inbox_);
+  ASSERT_EQ(inbox.applications.size(), static_cast<std::size_t>(kCallers));
+  ExpectWholeAndLogged(inbox, expected);
+  std::vector<std::vector<std::uint8_t>> stored;
+  for (const auto& [name, bytes] : inbox.applications) stored.push_back(bytes);
+  std::sort(stored.begin(), stored.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(stored, expected);
+}
+
+constexpr int kDroppedCallers = 50;
+
+// Dropped after a random part of the form, a third of them right after the save key.
+TEST_F(DoorThroughInetd, CallersDroppedAnywhereLeaveNoPartialAndNoTemporaryFile) {
+  Start();
+  std::mt19937 random(20261225);
+  std::vector<std::vector<std::uint8_t>> expected;
+  std::vector<std::size_t> keysSent;
+  for (int n = 0; n < kDroppedCallers; ++n) {
+    const Script form = FormFor(n);
+    expected.push_back(ExpectedFile(form));
+    keysSent.push_back(n % 3 == 0 ? form.size() : std::uniform_int_distribution<std::size_t>(0, form.size())(random));
+  }
+  std::vector<std::thread> callers;
+  for (int n = 0; n < kDroppedCallers; ++n)
+    callers.emplace_back([&, n] {
+      Line line(ConnectTo(inetd_->Port()));
+      const Script form = FormFor(n);
+      if (n % 5 != 1 && !line.ReadUntil(kNote)) return;  // some go before the door has said a word
+      line.Send(" " +
+                Wire(Script(form.begin(), form.begin() + static_cast<long>(keysSent[static_cast<std::size_t>(n)]))));
+      line.Drop();
+    });
+  for (std::thread& caller : callers) caller.join();
+  AwaitEveryDoor();
+  ExpectWholeAndLogged(ReadInbox(inbox_), expected);
+}
+
+// --- Time limits and refusals, over a socket pair as standard input and output ------------
+
+struct DoorRun {
+  std::optional<int> status;
+  std::string screen;  // all the door sent the caller
+  std::string error;   // its standard error
+};
+
+// Runs appgen as a door on a socket pair (the caller's end kept here), typing `typed` once
+// the note shows, or at once where it never does.
+DoorRun RunDoor(const std::vector<std::string>& arguments, const std::string& typed) {
+  int pair[2];
+  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+  ScratchDirectory scratch("door_run");
+  const fs::path errors = scratch.path() / "stderr";
+  const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::vector<std::string> argv{APPGEN_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const pid_t pid = Spawn(argv, pair[1], pair[1], err);
+  close(pair[1]);
+  close(err);
+  Line line(pair[0]);
+  if (line.ReadUntil(kNote)) line.Send(typed);
+  line.ReadToEnd();
+  DoorRun run{WaitExit(pid), line.Received(), ""};
+  std::ifstream in(errors);
+  run.error.assign(std::istreambuf_iterator<char>(in), {});
+  return run;
+}
+
+std::string Door32(const std::string& comm, const std::string& handle, const std::string& minutes,
+                   const std::string& emulation) {
+  return comm + "\r\n" + handle + "\r\n115200\r\nA BBS\r\n1\r\nZed Real\r\nzer0\r\n100\r\n" + minutes + "\r\n" +
+         emulation + "\r\n4\r\n";
+}
+
+bool IsOneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
+
+TEST(DoorTimeLimits, IdleAndTimeUpEachEndTheDoorWithItsLineAndStatus) {
+  ScratchDirectory folder("door_time");
+  const fs::path drop = folder.path() / "door32.sys";
+  std::ofstream(drop, std::ios::binary) << Door32("0", "0", "0", "1");
+  const DoorRun idle = RunDoor({"--door", "--inbox", folder.path().string(), "--idle", "0.02"}, " ");
+  EXPECT_EQ(idle.status, kIdleLimitStatus) << idle.error;
+  EXPECT_NE(idle.screen.find("No key for too long"), std::string::npos);
+  const DoorRun timeUp = RunDoor({"--door", drop.string(), "--inbox", folder.path().string()}, "");
+  EXPECT_EQ(timeUp.status, kTimeUpStatus) << timeUp.error;
+  EXPECT_NE(timeUp.screen.find("Your time on the board is up"), std::string::npos);
+}
+
+struct RefusalCase {
+  const char* name;
+  std::string drop;  // empty: no file at all
+  const char* said;  // what the one line says, on standard error or (no ANSI) the caller's screen
+  bool onScreen;
+};
+
+// clang-format off
+const RefusalCase kRefusals[] = {
+    {"Missing",         "",                                   "cannot read",         false},
+    {"Malformed",       "2\r\n-1\r\nhello\r\n",               "lines",               false},
+    {"NoSocketPassed",  Door32("2", "-1", "30", "1"),         "--connect",           false},
+    {"HandleZero",      Door32("2", "0", "30", "1"),          "no open socket",      false},
+    {"HandleNotOpen",   Door32("2", "250", "30", "1"),        "no open socket",      false},
+    {"HandleNotSocket", Door32("2", "2", "30", "1"),          "no open socket",      false},
+    {"SerialLine",      Door32("1", "1", "30", "1"),          "serial",              false},
+    {"NoAnsi",          Door32("0", "0", "30", "0"),          "ANSI",                true},
+};
+// clang-format on
+
+class DoorRefusals : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(DoorRefusals, OneClearLineAndStatusOne) {
+  ScratchDirectory folder("door_refusal");
+  const fs::path drop = folder.path() / "door32.sys";
+  if (!GetParam().drop.empty()) std::ofstream(drop, std::ios::binary) << GetParam().drop;
+  const DoorRun run = RunDoor({"--door", drop.string(), "--inbox", folder.path().string()}, "");
+  EXPECT_EQ(run.status, kCannotStart);
+  const std::string& said = GetParam().onScreen ? run.screen : run.error;
+  EXPECT_TRUE(IsOneLine(said)) << said;
+  EXPECT_NE(said.find(GetParam().said), std::string::npos) << said;
+  EXPECT_EQ(GetParam().onScreen ? run.error : run.screen, "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), GetParam().drop.empty() ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DropFiles, DoorRefusals, testing::ValuesIn(kRefusals),
+                         [](const testing::TestParamInfo<RefusalCase>& test) { return std::string(test.param.name); });
+
+// --- The links a BBS gives -------------------------------------------------------------------
+
+// The application is in the inbox under the drop file's alias, with its log line.
+void ExpectSavedFor(const fs::path& inbox, const Script& form) {
+  const Inbox kept = ReadInbox(inbox);
+  ASSERT_EQ(kept.applications.size(), 1u);
+  EXPECT_EQ(kept.applications.begin()->second, ExpectedFile(form));
+  EXPECT_TRUE(kept.applications.begin()->first.starts_with("zer0_")) << kept.applications.begin()->first;
+  ASSERT_EQ(kept.logLines.size(), 1u);
+  const std::vector<std::string> fields = Fields(kept.logLines.front());
+  ASSERT_EQ(fields.size(), 6u);
+  EXPECT_EQ(fields[1], "4");
+  EXPECT_EQ(fields[2], "zer0");
+  EXPECT_EQ(fields[3], "Zed Real");
+  EXPECT_EQ(fields[5], kept.applications.begin()->first);
+}
+
+// The socket the BBS hands down, as descriptor 3 of the door, speaking telnet: the client's
+// commands among the keys never reach the program.
+TEST(DoorLinks, TheDropFilesSocketCarriesTelnet) {
+  ScratchDirectory folder("door_socket");
+  const fs::path drop = folder.path() / "door32.sys";
+  std::ofstream(drop, std::ios::binary) << Door32("2", "3", "30", "1");
+  int pair[2];
+  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const pid_t pid =
+      Spawn({APPGEN_BINARY, "--door", drop.string(), "--inbox", folder.path().string()}, devNull, devNull, 2, pair[1]);
+  close(pair[1]);
+  close(devNull);
+  Line line(pair[0]);
+  ASSERT_TRUE(line.ReadUntil(kNote));
+  const Script form = FormFor(3);
+  std::string wire = " ";
+  for (const Key& key : form) wire += key.wire + "\xff\xf1";  // IAC NOP after every key
+  line.Send("\xff\xfd\x01" + wire);
+  EXPECT_TRUE(line.ReadToEnd());
+  EXPECT_EQ(WaitExit(pid), 0);
+  ExpectSavedFor(folder.path(), form);
+}
+
+// ENiGMA's socket doors: no descriptor passed (handle -1), the port to connect to on the
+// command line; the test listens as the BBS would.
+TEST(DoorLinks, ConnectGoesToThePortTheBbsGives) {
+  ScratchDirectory folder("door_connect");
+  const fs::path drop = folder.path() / "door32.sys";
+  std::ofstream(drop, std::ios::binary) << Door32("2", "-1", "30", "1");
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  listen(listener, 1);
+  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const pid_t pid = Spawn({APPGEN_BINARY, "--door", drop.string(), "--inbox", folder.path().string(), "--connect",
+                           "127.0.0.1:" + std::to_string(ntohs(address.sin_port))},
+                          devNull, devNull, 2);
+  close(devNull);
+  pollfd waiting{listener, POLLIN, 0};
+  ASSERT_EQ(poll(&waiting, 1, static_cast<int>(std::chrono::milliseconds(kLimit).count())), 1);
+  Line line(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+  close(listener);
+  ASSERT_TRUE(line.ReadUntil(kNote));
+  const Script form = FormFor(5);
+  line.Send(" " + Wire(form));
+  EXPECT_TRUE(line.ReadToEnd());
+  EXPECT_EQ(WaitExit(pid), 0);
+  ExpectSavedFor(folder.path(), form);
+}
+
+// Without a drop file, standard input and output; the end of input is the caller gone.
+TEST(DoorLinks, StandardStreamsAndTheEndOfInputAsABreak) {
+  ScratchDirectory folder("door_stdio");
+  const DoorRun saved = RunDoor({"--door", "--inbox", folder.path().string()}, " " + Wire(FormFor(1)));
+  EXPECT_EQ(saved.status, 0) << saved.error;
+  EXPECT_EQ(ReadInbox(folder.path()).applications.size(), 1u);
+  int pair[2];
+  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+  const pid_t pid = Spawn({APPGEN_BINARY, "--door", "--inbox", folder.path().string()}, pair[1], pair[1], 2);
+  close(pair[1]);
+  Line line(pair[0]);
+  ASSERT_TRUE(line.ReadUntil(kNote));
+  line.Send(" \r");
+  shutdown(pair[0], SHUT_WR);
+  EXPECT_EQ(WaitExit(pid), kBreakStatus);
+  EXPECT_EQ(ReadInbox(folder.path()).applications.size(), 1u);
+}
+
+}  // namespace
