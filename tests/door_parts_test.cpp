@@ -151,6 +151,10 @@ TEST(TelnetOutput, DoublesEveryIacAndOurOwnDecoderReadsItBack) {
   EXPECT_EQ(back, all + "\xff\xff");
 }
 
+TEST(TelnetOutput, TheServersOptionsAreFiveWholeRequests) {
+  EXPECT_EQ(console::door::kServerOptions, "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03\xff\xfb\x00\xff\xfd\x00"s);
+}
+
 // --- The inbox ------------------------------------------------------------------------
 
 std::tm Christmas() {

@@ -6,7 +6,16 @@
 
 namespace console::ansi {
 
-Session::Session(const TerminalProfile& profile) : renderer_(profile) {}
+Session::Session(const TerminalProfile& profile) : profile_(profile), renderer_(profile) {
+  decoder_.SetGlyphEncoding(profile.encoding);
+}
+
+void Session::SetProfile(const TerminalProfile& profile) {
+  profile_ = profile;
+  renderer_ = Renderer(profile);
+  renderer_.FitTerminal(size_);
+  decoder_.SetGlyphEncoding(profile.encoding);
+}
 
 void Session::SetPage(const ScreenImage& page, CursorPosition cursor) {
   page_ = page;

@@ -28,6 +28,9 @@ class Session {
   static constexpr std::size_t kKeyQueueCapacity = 1024;
 
   explicit Session(const TerminalProfile& profile);
+  // The terminal has said what it is: the next update repaints the page for it.
+  void SetProfile(const TerminalProfile& profile);
+  const TerminalProfile& Profile() const { return profile_; }
 
   // --- Display ------------------------------------------------------------
   void SetPage(const ScreenImage& page, CursorPosition cursor);
@@ -64,6 +67,7 @@ class Session {
   void TakeKey(PcKey key);
   void QueueKey(PcKey key);
 
+  TerminalProfile profile_;
   Renderer renderer_;
   InputDecoder decoder_;
   std::deque<PcKey> keys_;

@@ -27,6 +27,8 @@ constexpr CursorShape kStartShape = kColourUnderlineShape;
 constexpr ansi::Milliseconds kMillisecondsPerMinute = 60'000;
 constexpr int kNoteRow = 12;
 constexpr int kMessageRow = kRows;
+constexpr int kFarCorner = 255;
+constexpr std::string_view kCursorPositionQuery = "\x1b[6n";
 
 ansi::Milliseconds Now() {
   timespec now{};
@@ -54,6 +56,17 @@ std::string LineAt(int row, std::string_view text) {
   return out;
 }
 
+// The client's size, from where a move to its far corner leaves the cursor, and what it
+// is, from its device attributes reply, which CTerm answers with its name. Neither
+// answer is waited for: the first picture goes out for an 80 x 25 ANSI-BBS client,
+// and a reply that says otherwise repaints it.
+std::string StartQueries() {
+  std::string out = sequences::CursorPosition(kFarCorner, kFarCorner);
+  out += kCursorPositionQuery;
+  out += sequences::kDeviceAttributesQuery;
+  return out;
+}
+
 std::tm LocalTime() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -63,17 +76,10 @@ std::tm LocalTime() {
 
 }  // namespace
 
-ansi::TerminalProfile BbsClientProfile() {
-  ansi::TerminalProfile profile;
-  profile.colours = ansi::ColourScheme::Linux16;
-  profile.editsCharactersInRow = false;
-  return profile;
-}
-
 DoorHost::DoorHost(DoorLink& link, const DoorSettings& settings)
     : link_(link),
       settings_(settings),
-      session_(BbsClientProfile()),
+      session_(ansi::BbsProfile()),
       files_([time = LocalTime(), alias = settings.caller.alias](const std::string& target, unsigned attempt) {
         return StoredName(target, alias, time, attempt);
       }) {}
@@ -94,11 +100,9 @@ int DoorHost::Start() {
   running_ = true;
   lastKeyAt_ = Now();
   if (settings_.timeLeft) endsAt_ = lastKeyAt_ + *settings_.timeLeft;
-  std::string start(sequences::kResetColours);
-  start += sequences::kAutowrapOff;
-  start += sequences::kCursorHome;
-  start += sequences::kEraseScreen;
-  Send(start);
+  Send(StartQueries() + std::string(sequences::kResetColours) + std::string(sequences::kCursorHome) +
+       std::string(sequences::kEraseScreen));
+  session_.Decoder().AwaitReplies(Now());
   if (settings_.note != nullptr) ShowNote();
   return 0;
 }
@@ -136,12 +140,29 @@ void DoorHost::Send(std::string_view bytes) {
 
 std::uint16_t DoorHost::ReadCursorShape() { return kStartShape; }
 
-// A BBS client shows its cursor or hides it; it has no shapes to choose from.
+// A BBS client shows its cursor or hides it, where it takes the control at all; it has no
+// shapes to choose from.
 void DoorHost::SetCursorShape(std::uint16_t shape) {
-  const bool hidden = CursorIsHidden(shape);
-  if (hidden == cursorHidden_) return;
-  cursorHidden_ = hidden;
-  session_.AddPending(hidden ? sequences::kHideCursor : sequences::kShowCursor);
+  cursorWantedHidden_ = CursorIsHidden(shape);
+  ShowCursorState();
+}
+
+void DoorHost::ShowCursorState() {
+  if (!session_.Profile().hidesCursor || cursorWantedHidden_ == cursorHidden_) return;
+  cursorHidden_ = cursorWantedHidden_;
+  session_.AddPending(cursorHidden_ ? sequences::kHideCursor : sequences::kShowCursor);
+}
+
+// CTerm's own controls from now on: autowrap off, which its renderer counts on, and the cursor
+// as the program has it.
+void DoorHost::TakeCterm() {
+  if (session_.Profile().identity == ansi::TerminalIdentity::Cterm) return;
+  session_.SetProfile(ansi::ProfileFor(ansi::TerminalIdentity::Cterm));
+  if (session_.Profile().turnsAutowrapOff && !autowrapOff_) {
+    session_.AddPending(sequences::kAutowrapOff);
+    autowrapOff_ = true;
+  }
+  ShowCursorState();
 }
 
 // --- Keys, signals and time -----------------------------------------------------
@@ -190,8 +211,20 @@ void DoorHost::ReadWaitingInput() {
   TakeInput();
 }
 
-// The door asks nothing of the client yet, so a reply is no news.
-void DoorHost::TakeInput() { session_.TakeInput(Now()); }
+void DoorHost::TakeInput() {
+  for (const ansi::InputEvent& reply : session_.TakeInput(Now())) TakeReply(reply);
+}
+
+void DoorHost::TakeReply(const ansi::InputEvent& reply) {
+  switch (reply.kind) {
+    case ansi::InputKind::CursorPosition:
+      if (session_.Profile().sizeByCursorReport) session_.SetSize({reply.position.col, reply.position.row});
+      break;
+    case ansi::InputKind::CtermAttributes: TakeCterm(); break;
+    default: return;
+  }
+  Show();
+}
 
 // Only the break signals mean anything here: a door has no window to resize and no job
 // control over it.
@@ -257,8 +290,10 @@ void DoorHost::DiscardOutputFile(HostFileHandle file) { files_.Discard(file); }
 void DoorHost::Release() {
   if (!running_) return;
   Show();
-  if (cursorHidden_) Send(sequences::kShowCursor);
-  Send(std::string(sequences::kResetColours) + std::string(sequences::kAutowrapOn));
+  std::string back(sequences::kResetColours);
+  if (cursorHidden_) back += sequences::kShowCursor;
+  if (autowrapOff_) back += sequences::kAutowrapOn;
+  Send(back);
   link_.Restore();
   signals_.DisarmEmergencyRestore();
   running_ = false;

@@ -30,9 +30,6 @@ struct DoorSettings {
   const char* note = nullptr;                  // a line shown before the program, or null
 };
 
-// The profile of a BBS client: CP437 and the 16 colours, bold for the bright foregrounds.
-ansi::TerminalProfile BbsClientProfile();
-
 class DoorHost final : public ConsoleHost {
  public:
   // The link stays the caller's; the inbox is the current folder.
@@ -78,6 +75,9 @@ class DoorHost final : public ConsoleHost {
   void ReadLink();
   void ReadWaitingInput();
   void TakeInput();
+  void TakeReply(const ansi::InputEvent& reply);
+  void TakeCterm();
+  void ShowCursorState();
   void HandleSignals();
   void EndIfOutOfTime();
   [[noreturn]] void EndForTime(const char* why, int status);
@@ -89,7 +89,9 @@ class DoorHost final : public ConsoleHost {
   terminal::SignalRecorder signals_;
   posix::PosixFileSystem files_;
   bool running_ = false;
-  bool cursorHidden_ = false;
+  bool cursorWantedHidden_ = false;
+  bool cursorHidden_ = false;  // as the client shows it
+  bool autowrapOff_ = false;
   bool soundingTone_ = false;
   ansi::Milliseconds lastKeyAt_ = 0;
   std::optional<ansi::Milliseconds> endsAt_;

@@ -14,12 +14,14 @@ namespace console::door {
 
 // The server's side of a character-at-a-time session: it echoes (so the client does not),
 // no go-ahead either way, and eight-bit bytes both ways, for CP437.
-constexpr std::string_view kServerOptions =
+constexpr char kServerOptionBytes[] =
     "\xff\xfb\x01"   // WILL ECHO
     "\xff\xfb\x03"   // WILL SUPPRESS-GO-AHEAD
     "\xff\xfd\x03"   // DO SUPPRESS-GO-AHEAD
     "\xff\xfb\x00"   // WILL BINARY
     "\xff\xfd\x00";  // DO BINARY
+// Sized by the array: BINARY is option 0, where a C string would end.
+constexpr std::string_view kServerOptions(kServerOptionBytes, sizeof kServerOptionBytes - 1);
 
 // Bytes for a telnet socket: every 255 doubled.
 std::string TelnetEscape(std::string_view bytes);
