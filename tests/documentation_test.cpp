@@ -22,7 +22,7 @@ const std::array<std::string, 2> kManPages = {"docs/man/appgen.1", "docs/man/wid
 const std::array<std::string, 3> kDevices = {"ascii", "latin1", "utf8"};
 constexpr int kHighestErrno = 4095;
 // Statuses of the programs themselves, beside the file errors.
-const std::set<int> kOwnStatuses = {0, 1, 2, 255};
+const std::set<int> kOwnStatuses = {0, 1, 2, 10, 11, 255};
 
 std::string ReadSource(const std::string& path) {
   std::ifstream in(kSourceDir + "/" + path, std::ios::binary);
