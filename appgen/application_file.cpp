@@ -1,6 +1,7 @@
 #include <array>
 #include <string>
 
+#include "ascii_controls.h"
 #include "form_catalogue.h"
 #include "generator.h"
 #include "text_file.h"
@@ -10,7 +11,7 @@ namespace appgen {
 namespace {
 
 constexpr std::uint8_t kCapturedColumns = 79;
-constexpr std::uint8_t kLineEndCharacter = 13;
+constexpr std::uint8_t kLineEndCharacter = console::ascii::kCarriageReturn;
 constexpr std::uint16_t kApplicationBufferSize = 2025;  // the 25 captured lines with their CR LF
 constexpr std::string_view kSignatureLine =
     "\xF9"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ascii_controls.h"
 #include "colours.h"
 #include "pc_timer.h"
 
@@ -11,10 +12,6 @@ namespace console {
 
 namespace {
 
-constexpr std::uint8_t kBell = 7;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kSpace = 32;
 constexpr std::uint16_t kLowestTone = 19;
 constexpr int kBlinkFlagInForeground = 0xF0;
@@ -78,8 +75,8 @@ void Console::WriteText(std::string_view text) {
 }
 
 void Console::WriteLineEnd() {
-  PutCharacter(kCarriageReturn);
-  PutCharacter(kLineFeed);
+  PutCharacter(ascii::kCarriageReturn);
+  PutCharacter(ascii::kLineFeed);
   CheckBreak();
 }
 
@@ -151,17 +148,17 @@ void Console::EndProgram(std::uint16_t code) {
 // The console write rule for one character, without the break check.
 void Console::PutCharacter(std::uint8_t ch) {
   switch (ch) {
-    case kBell: host_.Bell(); return;
-    case kBackspace:
+    case ascii::kBell: host_.Bell(); return;
+    case ascii::kBackspace:
       if (cursor_.col > 1) --cursor_.col;
       return;
-    case kLineFeed:
+    case ascii::kLineFeed:
       if (cursor_.row >= kRows)
         Scroll();
       else
         ++cursor_.row;
       return;
-    case kCarriageReturn: cursor_.col = 1; return;
+    case ascii::kCarriageReturn: cursor_.col = 1; return;
     default: break;
   }
   if (OnScreen(cursor_.col, cursor_.row)) PutCell(VisiblePage, cursor_.col, cursor_.row, Cell{ch, CurrentAttribute});
@@ -184,7 +181,8 @@ void Console::Scroll() {
 void Console::CheckBreak() {
   if (!BreakPending.exchange(false)) return;
   host_.DiscardQueuedKeys();
-  for (std::uint8_t ch : {std::uint8_t{'^'}, std::uint8_t{'C'}, kCarriageReturn, kLineFeed}) PutCharacter(ch);
+  for (std::uint8_t ch : {std::uint8_t{'^'}, std::uint8_t{'C'}, ascii::kCarriageReturn, ascii::kLineFeed})
+    PutCharacter(ch);
   EndProgram(kExitCodeAfterBreak);
 }
 

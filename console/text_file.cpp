@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ascii_controls.h"
+
 namespace console {
 
 namespace {
 
-constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::uint8_t kLineFeed = 10;
 constexpr int kExitCodeModulus = 256;
 constexpr char kReportFormat[] = "Runtime error %03u at %04X:%04X.\r\n";
 constexpr std::size_t kReportCapacity = 48;
@@ -53,8 +53,8 @@ TextFile CreateTextFile(Console& console, std::string_view name, std::uint16_t b
 
 void WriteFileLine(TextFile& file, std::string_view text) {
   for (char ch : text) PutByte(file, static_cast<std::uint8_t>(ch));
-  PutByte(file, kCarriageReturn);
-  PutByte(file, kLineFeed);
+  PutByte(file, ascii::kCarriageReturn);
+  PutByte(file, ascii::kLineFeed);
 }
 
 IoErrorNumber CloseTextFile(TextFile& file) {

@@ -1,8 +1,11 @@
 // The escape sequences the terminal host sends, each named after what it does.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "ascii_controls.h"
 
 namespace console::ansi::sequences {
 
@@ -19,10 +22,14 @@ constexpr char kGraphicRenditionFinal = 'm';
 constexpr char kDeleteCharactersFinal = 'P';
 constexpr char kInsertCharactersFinal = '@';
 constexpr char kEraseCharactersFinal = 'X';
-constexpr std::string_view kBell = "\a";
-constexpr std::string_view kCarriageReturn = "\r";
+
+// A control character as a string of its own, to append to the output.
+template <std::uint8_t kControl>
+inline constexpr char kControlText[] = {static_cast<char>(kControl), '\0'};
+constexpr std::string_view kBell{kControlText<ascii::kBell>, 1};
+constexpr std::string_view kCarriageReturn{kControlText<ascii::kCarriageReturn>, 1};
 // With output processing off a line feed only moves down, keeping the column.
-constexpr std::string_view kLineFeed = "\n";
+constexpr std::string_view kLineFeed{kControlText<ascii::kLineFeed>, 1};
 
 // CUP: the cursor to (col, row), both 1-based. A part that is 1 is left out, as every
 // terminal reads a missing parameter as 1.

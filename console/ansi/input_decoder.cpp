@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "ascii_controls.h"
 #include "cp437.h"
 #include "key_codes.h"
 #include "key_table.h"
@@ -11,8 +12,6 @@ namespace console::ansi {
 
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kBel = 0x07;
 constexpr std::uint8_t kDel = 0x7F;
 constexpr std::uint8_t kFirstPrintable = 0x20;
 constexpr std::uint8_t kFirstNonAscii = 0x80;
@@ -380,7 +379,7 @@ void InputDecoder::Take(std::uint8_t byte) {
 }
 
 void InputDecoder::TakeGround(std::uint8_t byte) {
-  if (byte == kEsc) {
+  if (byte == ascii::kEscape) {
     state_ = State::Escape;
     escapePrefix_ = false;
   } else if (byte < kFirstNonAscii) {
@@ -393,7 +392,7 @@ void InputDecoder::TakeGround(std::uint8_t byte) {
 }
 
 void InputDecoder::TakeAfterEscape(std::uint8_t byte) {
-  if (byte == kEsc) {
+  if (byte == ascii::kEscape) {
     if (escapePrefix_) Emit(kEscapeEvent);
     escapePrefix_ = true;
   } else if (byte == kCsiIntroducer || byte == kSs3Introducer) {
@@ -440,7 +439,7 @@ void InputDecoder::TakeSequenceByte(std::uint8_t byte) {
   const bool privateSequence = !firstByte && IsPrivateMarker(sequence_[0]);
   // rxvt ends Shift forms with $, which elsewhere is an intermediate (CSI ? 1036 ; 1 $ y).
   const bool rxvtShiftFinal = byte == kRxvtShiftFinal && introducer_ == kCsiIntroducer && !privateSequence;
-  if (byte == kEsc || byte < kFirstPrintable || byte >= kDel) {
+  if (byte == ascii::kEscape || byte < kFirstPrintable || byte >= kDel) {
     // Cut off by a new ESC or a key: the old sequence is given up, the new one kept.
     if (firstByte)
       ResolveLoneIntroducer();
@@ -489,7 +488,7 @@ void InputDecoder::AnswerQuery(std::optional<InputEvent> reply) {
 }
 
 void InputDecoder::TakeLinuxFunctionByte(std::uint8_t byte) {
-  if (byte == kEsc || byte < kFirstPrintable || byte >= kDel) {
+  if (byte == ascii::kEscape || byte < kFirstPrintable || byte >= kDel) {
     DropSequence();
     TakeGround(byte);
     return;
@@ -511,9 +510,9 @@ void InputDecoder::StartString(std::uint8_t introducer) {
 
 // The break key gets through even here: no reply holds its byte.
 void InputDecoder::TakeStringByte(std::uint8_t byte) {
-  if (byte == kBel) {
+  if (byte == ascii::kBell) {
     state_ = State::Ground;
-  } else if (byte == kEsc) {
+  } else if (byte == ascii::kEscape) {
     state_ = State::StringEscape;
   } else if (byte == kBreakByte) {
     state_ = State::Ground;

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ascii_controls.h"
 #include "colours.h"
 
 namespace console::vga {
 
 namespace {
-
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
 
 void ScrollUp(ScreenImage& page) {
   std::memmove(page.data(), page.data() + kRowBytes, static_cast<std::size_t>(kScreenBytes - kRowBytes));
@@ -30,13 +28,14 @@ void NextRow(ScreenImage& page, CursorPosition& cursor) {
 void WriteAtCursor(ScreenImage& page, CursorPosition& cursor, std::string_view bytes) {
   cursor.col = std::clamp(cursor.col, 1, kColumns);
   cursor.row = std::clamp(cursor.row, 1, kRows);
-  for (const char byte : bytes) {
-    if (byte == kCarriageReturn) {
+  for (const char ch : bytes) {
+    const auto byte = static_cast<std::uint8_t>(ch);
+    if (byte == ascii::kCarriageReturn) {
       cursor.col = 1;
-    } else if (byte == kLineFeed) {
+    } else if (byte == ascii::kLineFeed) {
       NextRow(page, cursor);
     } else {
-      PutCell(page, cursor.col, cursor.row, Cell{static_cast<std::uint8_t>(byte), kLightGreyOnBlack});
+      PutCell(page, cursor.col, cursor.row, Cell{byte, kLightGreyOnBlack});
       if (++cursor.col > kColumns) {
         cursor.col = 1;
         NextRow(page, cursor);

@@ -9,20 +9,18 @@
 #include <string_view>
 
 #include "ansi_colour_order.h"
+#include "ascii_controls.h"
 
 namespace picture_tools {
 
 namespace {
 
-constexpr std::uint8_t kEscape = 0x1B;
 constexpr std::uint8_t kControlSequenceOpener = '[';
 constexpr std::uint8_t kPrivateMarker = '?';
 constexpr std::uint8_t kParameterSeparator = ';';
 constexpr std::uint8_t kFirstFinalByte = 0x40;
 constexpr std::uint8_t kLastFinalByte = 0x7E;
 constexpr std::uint8_t kEndOfFileMark = 0x1A;
-constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::uint8_t kLineFeed = 10;
 constexpr console::Cell kUnwrittenCell{' ', 7};
 constexpr int kMaxParameter = 9999;
 
@@ -159,10 +157,10 @@ class ArtPainter {
   // Handles the byte at `at` and returns where the next one starts.
   std::size_t Step(std::size_t at) {
     const std::uint8_t byte = bytes_[at];
-    if (byte == kEscape) return PlayEscape(at);
-    if (byte == kCarriageReturn) {
+    if (byte == console::ascii::kEscape) return PlayEscape(at);
+    if (byte == console::ascii::kCarriageReturn) {
       col_ = 0;
-    } else if (byte == kLineFeed) {
+    } else if (byte == console::ascii::kLineFeed) {
       col_ = 0;
       ++row_;
     } else {
