@@ -4,11 +4,10 @@
 #pragma once
 
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
+#include "file_store.h"
 #include "screen.h"
 
 namespace console {
@@ -29,10 +28,6 @@ struct CursorPosition {
   int row = 1;
   friend bool operator==(const CursorPosition&, const CursorPosition&) = default;
 };
-
-// Host file errors are POSIX errno values; 0 is success.
-using HostError = int;
-using HostFileHandle = int;
 
 class ConsoleHost {
  public:
@@ -65,15 +60,7 @@ class ConsoleHost {
   virtual void Sleep(std::uint16_t ms) = 0;
 
   // --- Files ----------------------------------------------------------------
-  // A new output file that takes the place of any file of that name only when
-  // committed; until then an earlier file of that name stays as it was.
-  virtual HostError CreateOutputFile(std::string_view name, HostFileHandle& file) = 0;
-  // Hands bytes over in one write; `written` may come back short of bytes.size().
-  virtual HostError WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) = 0;
-  // Flushes to disk, closes and puts the file in place of its target.
-  virtual HostError CommitOutputFile(HostFileHandle file) = 0;
-  // Closes and removes a file that is not to be committed.
-  virtual void DiscardOutputFile(HostFileHandle file) = 0;
+  virtual FileStore& OutputFiles() = 0;
 
   // --- Process --------------------------------------------------------------
   // Shows what is pending and gives back what the host took (the terminal, the break

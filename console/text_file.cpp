@@ -18,7 +18,7 @@ constexpr std::size_t kReportCapacity = 48;
 // Hands the buffer over in one write and empties it; a short write is a disk write error.
 IoErrorNumber FlushBuffer(TextFile& file) {
   std::size_t written = 0;
-  const HostError error = file.console->Host().WriteOutputFile(file.handle, file.buffer, written);
+  const HostError error = file.console->Host().OutputFiles().Write(file.handle, file.buffer, written);
   const std::size_t handed = file.buffer.size();
   file.buffer.clear();
   if (error != 0) return IoErrorNumberFor(error);
@@ -27,7 +27,7 @@ IoErrorNumber FlushBuffer(TextFile& file) {
 
 // A failed write leaves nothing behind: the unfinished file is removed before the end.
 [[noreturn]] void EndWithWriteError(TextFile& file, IoErrorNumber number) {
-  file.console->Host().DiscardOutputFile(file.handle);
+  file.console->Host().OutputFiles().Discard(file.handle);
   EndWithRunTimeError(*file.console, number, kWriteCheckPlace);
 }
 
@@ -46,7 +46,7 @@ TextFile CreateTextFile(Console& console, std::string_view name, std::uint16_t b
   // A zero size cannot hold a byte; it is taken as unbuffered.
   file.bufferSize = std::max<std::size_t>(bufferSize, 1);
   file.buffer.reserve(file.bufferSize);
-  const HostError error = console.Host().CreateOutputFile(name, file.handle);
+  const HostError error = console.Host().OutputFiles().Create(name, file.handle);
   if (error != 0) EndWithRunTimeError(console, IoErrorNumberFor(error), kCreateCheckPlace);
   return file;
 }
@@ -61,11 +61,11 @@ IoErrorNumber CloseTextFile(TextFile& file) {
   if (!file.buffer.empty()) {
     const IoErrorNumber number = FlushBuffer(file);
     if (number != kIoOk) {
-      file.console->Host().DiscardOutputFile(file.handle);
+      file.console->Host().OutputFiles().Discard(file.handle);
       return number;
     }
   }
-  return IoErrorNumberFor(file.console->Host().CommitOutputFile(file.handle));
+  return IoErrorNumberFor(file.console->Host().OutputFiles().Commit(file.handle));
 }
 
 void EndWithRunTimeError(Console& console, IoErrorNumber number, RunTimeErrorPlace place) {

@@ -29,7 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using console::posix::HostFileName;
 using console::posix::PosixFileSystem;
 using testing_support::ScriptedHost;
 
@@ -53,21 +52,17 @@ constexpr User kOtherUser{65533, 65533, {}};
 constexpr User kNobodyInOthersGroup{kNobody.uid, kNobody.gid, kOtherUser.gid};
 
 // The scripted host with its files on the real file system.
-class RealFilesHost : public ScriptedHost {
+template <typename Files>
+class FilesHost : public ScriptedHost {
  public:
-  console::HostError CreateOutputFile(std::string_view name, console::HostFileHandle& file) override {
-    return fileSystem_.Create(name, file);
-  }
-  console::HostError WriteOutputFile(console::HostFileHandle file, std::span<const std::uint8_t> bytes,
-                                     std::size_t& written) override {
-    return fileSystem_.Write(file, bytes, written);
-  }
-  console::HostError CommitOutputFile(console::HostFileHandle file) override { return fileSystem_.Commit(file); }
-  void DiscardOutputFile(console::HostFileHandle file) override { fileSystem_.Discard(file); }
+  template <typename... Arguments>
+  explicit FilesHost(Arguments... arguments) : files_(arguments...) {}
+  console::FileStore& OutputFiles() override { return files_; }
 
  private:
-  PosixFileSystem fileSystem_;
+  Files files_;
 };
+using RealFilesHost = FilesHost<PosixFileSystem>;
 
 struct SaveResult {
   int exitCode;
@@ -75,12 +70,12 @@ struct SaveResult {
 };
 
 // Ends the process with `signal` once the first bytes of the file are written.
-class DyingHost : public RealFilesHost {
+class DyingFiles : public PosixFileSystem {
  public:
-  explicit DyingHost(int signal) : signal_(signal) {}
-  console::HostError WriteOutputFile(console::HostFileHandle file, std::span<const std::uint8_t> bytes,
-                                     std::size_t& written) override {
-    RealFilesHost::WriteOutputFile(file, bytes, written);
+  explicit DyingFiles(int signal) : signal_(signal) {}
+  console::HostError Write(console::HostFileHandle file, std::span<const std::uint8_t> bytes,
+                           std::size_t& written) override {
+    PosixFileSystem::Write(file, bytes, written);
     std::raise(signal_);
     return 0;
   }
@@ -88,9 +83,10 @@ class DyingHost : public RealFilesHost {
  private:
   int signal_;
 };
+using DyingHost = FilesHost<DyingFiles>;
 
 // Saves a screen of `fill` characters with the given abbreviation into the current directory.
-SaveResult SaveOn(RealFilesHost& host, std::uint8_t fill, std::uint8_t first = 'A', std::uint8_t second = 'B') {
+SaveResult SaveOn(ScriptedHost& host, std::uint8_t fill, std::uint8_t first = 'A', std::uint8_t second = 'B') {
   appgen::Generator generator{host};
   generator.Screen.InitConsole();
   generator.Cursor.Initialise();
@@ -134,25 +130,6 @@ class PosixFileSystemTest : public ::testing::Test {
   testing_support::WorkingDirectory inside_{scratch_.path()};
   mode_t previousUmask_ = 0;
 };
-
-TEST(HostFileNameTest, IsUtf8AndNeverAPath) {
-  struct Case {
-    std::string cp437;
-    std::string host;
-  };
-  // clang-format off
-  const Case cases[] = {
-      {"AB-CoDER.app", "AB-CoDER.app"},
-      {"\xF9\xF9-ANSi.APP", "\u2219\u2219-ANSi.APP"},
-      {"A/-ANSi.APP", "A_-ANSi.APP"},
-      {"//-ANSi.APP", "__-ANSi.APP"},
-      {std::string("\0B-ANSi.APP", 11), "_B-ANSi.APP"},
-      {"\x0D\x7F-ANSi.APP", "\u266A\u2302-ANSi.APP"},
-      {"\x84\xDB-VGA.APP", "\u00E4\u2588-VGA.APP"},
-  };
-  // clang-format on
-  for (const Case& c : cases) EXPECT_EQ(HostFileName(c.cp437), c.host);
-}
 
 TEST_F(PosixFileSystemTest, TheFileAppearsOnlyWhenCommitted) {
   PosixFileSystem files;

@@ -19,10 +19,10 @@ constexpr char kName[] = "AB-ANSi.APP";
 // Records the size of every write the file output hands over.
 class RecordingHost : public ScriptedHost {
  public:
-  console::HostError WriteOutputFile(console::HostFileHandle file, std::span<const std::uint8_t> bytes,
-                                     std::size_t& written) override {
+  console::HostError Write(console::HostFileHandle file, std::span<const std::uint8_t> bytes,
+                           std::size_t& written) override {
     writeSizes.push_back(bytes.size());
-    return ScriptedHost::WriteOutputFile(file, bytes, written);
+    return ScriptedHost::Write(file, bytes, written);
   }
   std::vector<std::size_t> writeSizes;
 };

@@ -1,11 +1,9 @@
 #include "browser_host.h"
 
-#include <cerrno>
 #include <chrono>
 
 #include "cursor_shape.h"
 #include "page_calls.h"
-#include "posix_file_system.h"
 #include "speaker_wave.h"
 #include "teletype.h"
 
@@ -13,22 +11,12 @@ namespace console::browser {
 
 namespace {
 
-// A fresh page has no screen to inherit: the PC's colour text mode after a clear.
-constexpr Attribute kStartAttribute = MakeAttribute(7, 0);
-constexpr CursorPosition kStartCursor{1, 1};
-
 // Far more than anyone types ahead; a held key's repeats beyond it are dropped.
 constexpr std::size_t kKeyQueueLimit = 256;
 
 }  // namespace
 
-BrowserHost::BrowserHost() { pending_.cursor = kStartCursor; }
-
-std::uint8_t BrowserHost::VideoMode() { return kColourTextMode; }
-
-Attribute BrowserHost::AttributeUnderCursor() { return kStartAttribute; }
-
-CursorPosition BrowserHost::CursorAtStart() { return kStartCursor; }
+BrowserHost::BrowserHost() { pending_.cursor = kCursorAtStart; }
 
 std::uint16_t BrowserHost::ReadCursorShape() { return kColourUnderlineShape; }
 
@@ -76,34 +64,6 @@ void BrowserHost::Bell() {
 }
 
 void BrowserHost::Sleep(std::uint16_t ms) { page_sleep(ms); }
-
-// A download cannot fail the way a disk write does: the bytes are held here and the
-// whole file is offered at once when committed. Only the page's store may refuse the
-// file, as a DOS that denied access to it.
-HostError BrowserHost::CreateOutputFile(std::string_view name, HostFileHandle& file) {
-  const std::string hostName = posix::HostFileName(name);
-  if (page_create_file(hostName.data(), hostName.size()) == 0) return EACCES;
-  file = nextFile_++;
-  files_[file] = OutputFile{std::string(name), {}};
-  return 0;
-}
-
-HostError BrowserHost::WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) {
-  OutputFile& output = files_.at(file);
-  output.bytes.insert(output.bytes.end(), bytes.begin(), bytes.end());
-  written = bytes.size();
-  return 0;
-}
-
-HostError BrowserHost::CommitOutputFile(HostFileHandle file) {
-  const OutputFile& output = files_.at(file);
-  const std::string name = posix::HostFileName(output.name);
-  page_offer_file(name.data(), name.size(), output.bytes.data(), output.bytes.size());
-  files_.erase(file);
-  return 0;
-}
-
-void BrowserHost::DiscardOutputFile(HostFileHandle file) { files_.erase(file); }
 
 void BrowserHost::Release() { ShowIfChanged(); }
 

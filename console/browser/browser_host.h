@@ -7,12 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <map>
-#include <string>
-#include <vector>
 
-#include "console_host.h"
+#include "cleared_screen_host.h"
 #include "cursor_shape.h"
+#include "download_files.h"
 
 namespace console::browser {
 
@@ -24,7 +22,7 @@ struct ShownScreen {
   friend bool operator==(const ShownScreen&, const ShownScreen&) = default;
 };
 
-class BrowserHost : public ConsoleHost {
+class BrowserHost : public ClearedScreenHost {
  public:
   BrowserHost();
 
@@ -34,9 +32,6 @@ class BrowserHost : public ConsoleHost {
   const ShownScreen& Shown() const { return shown_; }
 
   // ConsoleHost
-  std::uint8_t VideoMode() override;
-  Attribute AttributeUnderCursor() override;
-  CursorPosition CursorAtStart() override;
   void Present(const ScreenImage& page, CursorPosition cursor) override;
   std::uint16_t ReadCursorShape() override;
   void SetCursorShape(std::uint16_t shape) override;
@@ -47,20 +42,12 @@ class BrowserHost : public ConsoleHost {
   void StopTone() override;
   void Bell() override;
   void Sleep(std::uint16_t ms) override;
-  HostError CreateOutputFile(std::string_view name, HostFileHandle& file) override;
-  HostError WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) override;
-  HostError CommitOutputFile(HostFileHandle file) override;
-  void DiscardOutputFile(HostFileHandle file) override;
+  FileStore& OutputFiles() override { return files_; }
   void Release() override;
   void WriteStandardOutput(std::string_view bytes) override;
   [[noreturn]] void EndProcess(int exitCode) override;
 
  private:
-  struct OutputFile {
-    std::string name;  // CP437, as the program gave it
-    std::vector<std::uint8_t> bytes;
-  };
-
   void ShowIfChanged();
 
   ShownScreen pending_;  // as presented, with the latest shape
@@ -68,8 +55,7 @@ class BrowserHost : public ConsoleHost {
   bool everShown_ = false;
   std::deque<PcKey> keys_;
   std::atomic<bool>* breakFlag_ = nullptr;
-  std::map<HostFileHandle, OutputFile> files_;
-  HostFileHandle nextFile_ = 1;
+  DownloadFiles files_;
 };
 
 }  // namespace console::browser

@@ -118,10 +118,6 @@ void DoorHost::ShowNote() {
     Send(LineAt(kNoteRow, ""));
 }
 
-std::uint8_t DoorHost::VideoMode() { return kColourTextMode; }
-Attribute DoorHost::AttributeUnderCursor() { return kLightGreyOnBlack; }
-CursorPosition DoorHost::CursorAtStart() { return CursorPosition{1, 1}; }
-
 // --- Display ---------------------------------------------------------------
 
 void DoorHost::Present(const ScreenImage& page, CursorPosition cursor) {
@@ -268,14 +264,14 @@ void DoorHost::Sleep(std::uint16_t ms) {
 
 // --- Files: the inbox ------------------------------------------------------------
 
-HostError DoorHost::CreateOutputFile(std::string_view name, HostFileHandle& file) { return files_.Create(name, file); }
-HostError DoorHost::WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) {
+HostError DoorHost::Create(std::string_view name, HostFileHandle& file) { return files_.Create(name, file); }
+HostError DoorHost::Write(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) {
   return files_.Write(file, bytes, written);
 }
 
 // The application is in the inbox before its log line is written: a line never names a
 // file that is not there. A log that cannot be written does not undo the save.
-HostError DoorHost::CommitOutputFile(HostFileHandle file) {
+HostError DoorHost::Commit(HostFileHandle file) {
   if (const HostError error = files_.Commit(file)) return error;
   const std::string& stored = files_.LastCommittedName();
   const std::string line = LogLine(LocalTime(), settings_.caller, KindOf(stored), stored);
@@ -283,7 +279,7 @@ HostError DoorHost::CommitOutputFile(HostFileHandle file) {
     std::fprintf(stderr, "door: cannot add %s to %s: %s\n", stored.c_str(), kInboxLogName, std::strerror(error));
   return 0;
 }
-void DoorHost::DiscardOutputFile(HostFileHandle file) { files_.Discard(file); }
+void DoorHost::Discard(HostFileHandle file) { files_.Discard(file); }
 
 // --- Process ---------------------------------------------------------------------
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "console_host.h"
+#include "cleared_screen_host.h"
 #include "door_link.h"
 #include "inbox.h"
 #include "posix_file_system.h"
@@ -30,7 +30,8 @@ struct DoorSettings {
   const char* note = nullptr;                  // a line shown before the program, or null
 };
 
-class DoorHost final : public ConsoleHost {
+// Its own file store too: the inbox, which logs every file it takes.
+class DoorHost final : public ClearedScreenHost, private FileStore {
  public:
   // The link stays the caller's; the inbox is the current folder.
   DoorHost(DoorLink& link, const DoorSettings& settings);
@@ -40,10 +41,6 @@ class DoorHost final : public ConsoleHost {
 
   // Takes the link over. Returns 0, or the errno of a failure after undoing it.
   int Start();
-
-  std::uint8_t VideoMode() override;
-  Attribute AttributeUnderCursor() override;
-  CursorPosition CursorAtStart() override;
 
   void Present(const ScreenImage& page, CursorPosition cursor) override;
   std::uint16_t ReadCursorShape() override;
@@ -58,16 +55,19 @@ class DoorHost final : public ConsoleHost {
   void Bell() override;
   void Sleep(std::uint16_t ms) override;
 
-  HostError CreateOutputFile(std::string_view name, HostFileHandle& file) override;
-  HostError WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) override;
-  HostError CommitOutputFile(HostFileHandle file) override;
-  void DiscardOutputFile(HostFileHandle file) override;
+  FileStore& OutputFiles() override { return *this; }
 
   void Release() override;
   void WriteStandardOutput(std::string_view bytes) override;
   [[noreturn]] void EndProcess(int exitCode) override;
 
  private:
+  // FileStore: the inbox.
+  HostError Create(std::string_view name, HostFileHandle& file) override;
+  HostError Write(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) override;
+  HostError Commit(HostFileHandle file) override;
+  void Discard(HostFileHandle file) override;
+
   void ShowNote();
   void Show();
   void Send(std::string_view bytes);

@@ -7,13 +7,12 @@
 
 #include <cerrno>
 
-#include "cp437.h"
+#include "host_file_name.h"
 
 namespace console::posix {
 
 namespace {
 
-constexpr char kReplacementCharacter = '_';
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, like any new file
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 // Set-id bits are not carried over: a write by anyone but root clears them as well.
@@ -146,18 +145,6 @@ void LetFileSizeLimitFailWrites() {
 }
 
 }  // namespace
-
-std::string HostFileName(std::string_view cp437Name) {
-  std::string name;
-  for (char ch : cp437Name) {
-    const auto code = static_cast<std::uint8_t>(ch);
-    if (ch == '/' || code == 0)
-      name.push_back(kReplacementCharacter);
-    else
-      AppendUtf8(name, Cp437ToUnicode(code));
-  }
-  return name;
-}
 
 HostError PosixFileSystem::Create(std::string_view name, HostFileHandle& file) {
   const std::string target = HostFileName(name);

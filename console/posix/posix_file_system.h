@@ -16,20 +16,16 @@
 #include <string>
 #include <string_view>
 
-#include "console_host.h"
+#include "file_store.h"
 #include "unfinished_files.h"
 
 namespace console::posix {
-
-// The UTF-8 name in the current directory for a CP437 file name: every character
-// becomes its PC glyph, except "/" and NUL, which become "_", so the name is never a path.
-std::string HostFileName(std::string_view cp437Name);
 
 // Where a committed file goes when no file may be replaced: the n-th name to try (from 0)
 // for the target name the program gave.
 using NewNames = std::function<std::string(const std::string& target, unsigned attempt)>;
 
-class PosixFileSystem {
+class PosixFileSystem : public FileStore {
  public:
   // The usual save: a file takes the place of an earlier one of its name.
   PosixFileSystem() = default;
@@ -38,11 +34,10 @@ class PosixFileSystem {
   // by another process), and an earlier file is never looked at.
   explicit PosixFileSystem(NewNames names) : newNames_(std::move(names)) {}
 
-  // `name` is CP437 as the program holds it.
-  HostError Create(std::string_view name, HostFileHandle& file);
-  HostError Write(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written);
-  HostError Commit(HostFileHandle file);
-  void Discard(HostFileHandle file);
+  HostError Create(std::string_view name, HostFileHandle& file) override;
+  HostError Write(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) override;
+  HostError Commit(HostFileHandle file) override;
+  void Discard(HostFileHandle file) override;
   // The name the last committed file took.
   const std::string& LastCommittedName() const { return lastCommitted_; }
 

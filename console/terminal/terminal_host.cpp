@@ -150,10 +150,6 @@ std::string TerminalHost::MoveBelowWhatIsShown() const {
   return ansi::MoveBelow(lowest, size_);
 }
 
-std::uint8_t TerminalHost::VideoMode() { return kColourTextMode; }
-Attribute TerminalHost::AttributeUnderCursor() { return kLightGreyOnBlack; }
-CursorPosition TerminalHost::CursorAtStart() { return CursorPosition{1, 1}; }
-
 // --- Display ---------------------------------------------------------------
 
 void TerminalHost::Present(const ScreenImage& page, CursorPosition cursor) {
@@ -446,18 +442,6 @@ void TerminalHost::Sleep(std::uint16_t ms) {
   const ansi::Milliseconds until = Now() + ms;
   while (Now() < until) AwaitInput(until);
 }
-
-// --- Files -----------------------------------------------------------------------
-
-HostError TerminalHost::CreateOutputFile(std::string_view name, HostFileHandle& file) {
-  return files_.Create(name, file);
-}
-HostError TerminalHost::WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes,
-                                        std::size_t& written) {
-  return files_.Write(file, bytes, written);
-}
-HostError TerminalHost::CommitOutputFile(HostFileHandle file) { return files_.Commit(file); }
-void TerminalHost::DiscardOutputFile(HostFileHandle file) { files_.Discard(file); }
 
 // --- Process ---------------------------------------------------------------------
 

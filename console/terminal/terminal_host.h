@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "console_host.h"
+#include "cleared_screen_host.h"
 #include "input_decoder.h"
 #include "posix_file_system.h"
 #include "renderer.h"
@@ -22,7 +22,7 @@
 
 namespace console::terminal {
 
-class TerminalHost final : public ConsoleHost {
+class TerminalHost final : public ClearedScreenHost {
  public:
   // The keys typed ahead that are kept; later ones are dropped, the break request
   // never. Far more than anyone types ahead, and as many as one read brings, so that
@@ -39,10 +39,6 @@ class TerminalHost final : public ConsoleHost {
   // whatever had been set up.
   int Start();
 
-  std::uint8_t VideoMode() override;
-  Attribute AttributeUnderCursor() override;
-  CursorPosition CursorAtStart() override;
-
   void Present(const ScreenImage& page, CursorPosition cursor) override;
   std::uint16_t ReadCursorShape() override;
   void SetCursorShape(std::uint16_t shape) override;
@@ -57,10 +53,7 @@ class TerminalHost final : public ConsoleHost {
   void Bell() override;
   void Sleep(std::uint16_t ms) override;
 
-  HostError CreateOutputFile(std::string_view name, HostFileHandle& file) override;
-  HostError WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) override;
-  HostError CommitOutputFile(HostFileHandle file) override;
-  void DiscardOutputFile(HostFileHandle file) override;
+  FileStore& OutputFiles() override { return files_; }
 
   void Release() override;
   void WriteStandardOutput(std::string_view bytes) override;

@@ -18,7 +18,6 @@ namespace console::window {
 
 namespace {
 
-constexpr Attribute kLightGreyOnBlack = 7;
 constexpr int kStandardOutput = 1;
 constexpr std::chrono::milliseconds kSpeakerAllowance{50};
 using Milliseconds = std::chrono::milliseconds;
@@ -80,10 +79,6 @@ bool WindowHost::Start(std::string& error) {
 // The steady clock's own count: the blink counter, like the VGA's, runs whatever the
 // program does, from the machine's start.
 Nanoseconds WindowHost::Now() { return Clock::now().time_since_epoch(); }
-
-std::uint8_t WindowHost::VideoMode() { return kColourTextMode; }
-Attribute WindowHost::AttributeUnderCursor() { return kLightGreyOnBlack; }
-CursorPosition WindowHost::CursorAtStart() { return CursorPosition{1, 1}; }
 
 // --- Display ---------------------------------------------------------------
 
@@ -240,17 +235,6 @@ void WindowHost::Sleep(std::uint16_t ms) {
   while (Clock::now() < until) AwaitEvents(until);
   speakerMark_ = SpeakerMark{until, Clock::now()};
 }
-
-// --- Files ---------------------------------------------------------------------
-
-HostError WindowHost::CreateOutputFile(std::string_view name, HostFileHandle& file) {
-  return files_.Create(name, file);
-}
-HostError WindowHost::WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) {
-  return files_.Write(file, bytes, written);
-}
-HostError WindowHost::CommitOutputFile(HostFileHandle file) { return files_.Commit(file); }
-void WindowHost::DiscardOutputFile(HostFileHandle file) { files_.Discard(file); }
 
 // --- Process -------------------------------------------------------------------
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "blink_clock.h"
-#include "console_host.h"
+#include "cleared_screen_host.h"
 #include "cursor_shape.h"
 #include "posix_file_system.h"
 #include "window_display.h"
@@ -22,7 +22,7 @@
 
 namespace console::window {
 
-class WindowHost final : public ConsoleHost {
+class WindowHost final : public ClearedScreenHost {
  public:
   explicit WindowHost(std::string programName);
   WindowHost(const WindowHost&) = delete;
@@ -31,10 +31,6 @@ class WindowHost final : public ConsoleHost {
 
   // Opens the window. Returns false, with the reason in `error`, when there is none.
   bool Start(std::string& error);
-
-  std::uint8_t VideoMode() override;
-  Attribute AttributeUnderCursor() override;
-  CursorPosition CursorAtStart() override;
 
   void Present(const ScreenImage& page, CursorPosition cursor) override;
   std::uint16_t ReadCursorShape() override;
@@ -49,10 +45,7 @@ class WindowHost final : public ConsoleHost {
   void Bell() override;
   void Sleep(std::uint16_t ms) override;
 
-  HostError CreateOutputFile(std::string_view name, HostFileHandle& file) override;
-  HostError WriteOutputFile(HostFileHandle file, std::span<const std::uint8_t> bytes, std::size_t& written) override;
-  HostError CommitOutputFile(HostFileHandle file) override;
-  void DiscardOutputFile(HostFileHandle file) override;
+  FileStore& OutputFiles() override { return files_; }
 
   // The program's last picture stays in the window until the user presses a key or
   // closes it, the title saying that the program has ended (with the run-time error

@@ -68,7 +68,7 @@ void StartOnClearScreen(Console& screen) {
 HostError WriteAll(ConsoleHost& host, console::HostFileHandle file, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     std::size_t written = 0;
-    if (const HostError error = host.WriteOutputFile(file, bytes, written); error != 0) return error;
+    if (const HostError error = host.OutputFiles().Write(file, bytes, written); error != 0) return error;
     if (written == 0) return EIO;  // a host that takes nothing would loop for ever
     bytes = bytes.subspan(written);
   }
@@ -79,7 +79,7 @@ HostError WriteAll(ConsoleHost& host, console::HostFileHandle file, std::span<co
   Console screen(host);
   StartOnClearScreen(screen);
   console::HostFileHandle file = 0;
-  const HostError created = host.CreateOutputFile(kFileName, file);
+  const HostError created = host.OutputFiles().Create(kFileName, file);
   std::string answers = std::to_string(created);
   if (created == 0) {
     const std::string bytes = FileBytes();
@@ -89,9 +89,9 @@ HostError WriteAll(ConsoleHost& host, console::HostFileHandle file, std::span<co
     if (wrote == 0) wrote = WriteAll(host, file, all.subspan(half));
     answers += " " + std::to_string(wrote);
     if (commit) {
-      answers += " " + std::to_string(host.CommitOutputFile(file));
+      answers += " " + std::to_string(host.OutputFiles().Commit(file));
     } else {
-      host.DiscardOutputFile(file);
+      host.OutputFiles().Discard(file);
     }
   }
   screen.WriteText(answers);

@@ -68,15 +68,15 @@ void ScriptedHost::SignalBreak() {
   script_.push_back({console::kBreakKey, false});
 }
 
-console::HostError ScriptedHost::CreateOutputFile(std::string_view name, console::HostFileHandle& file) {
+console::HostError ScriptedHost::Create(std::string_view name, console::HostFileHandle& file) {
   if (createError != 0) return createError;
   file = nextHandle_++;
   openFiles_[file] = OpenFile{std::string(name), {}};
   return 0;
 }
 
-console::HostError ScriptedHost::WriteOutputFile(console::HostFileHandle file, std::span<const std::uint8_t> bytes,
-                                                 std::size_t& written) {
+console::HostError ScriptedHost::Write(console::HostFileHandle file, std::span<const std::uint8_t> bytes,
+                                       std::size_t& written) {
   ++writesMade;
   written = 0;
   if (auto error = writeErrors.find(writesMade); error != writeErrors.end()) return error->second;
@@ -88,7 +88,7 @@ console::HostError ScriptedHost::WriteOutputFile(console::HostFileHandle file, s
   return 0;
 }
 
-console::HostError ScriptedHost::CommitOutputFile(console::HostFileHandle file) {
+console::HostError ScriptedHost::Commit(console::HostFileHandle file) {
   auto open = openFiles_.find(file);
   if (open == openFiles_.end()) return EBADF;
   OpenFile finished = std::move(open->second);
@@ -101,7 +101,7 @@ console::HostError ScriptedHost::CommitOutputFile(console::HostFileHandle file) 
   return 0;
 }
 
-void ScriptedHost::DiscardOutputFile(console::HostFileHandle file) {
+void ScriptedHost::Discard(console::HostFileHandle file) {
   auto open = openFiles_.find(file);
   if (open == openFiles_.end()) return;
   discardedFiles.push_back(open->second.name);

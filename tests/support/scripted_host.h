@@ -31,7 +31,8 @@ struct HostEvent {
   friend bool operator==(const HostEvent&, const HostEvent&) = default;
 };
 
-class ScriptedHost : public console::ConsoleHost {
+// Its own file store too: the files stay in memory, with the failures a test injects.
+class ScriptedHost : public console::ConsoleHost, public console::FileStore {
  public:
   // --- What the host reports at start ---
   std::uint8_t videoMode = 3;
@@ -83,14 +84,17 @@ class ScriptedHost : public console::ConsoleHost {
   void StopTone() override;
   void Bell() override;
   void Sleep(std::uint16_t ms) override;
-  console::HostError CreateOutputFile(std::string_view name, console::HostFileHandle& file) override;
-  console::HostError WriteOutputFile(console::HostFileHandle file, std::span<const std::uint8_t> bytes,
-                                     std::size_t& written) override;
-  console::HostError CommitOutputFile(console::HostFileHandle file) override;
-  void DiscardOutputFile(console::HostFileHandle file) override;
+  console::FileStore& OutputFiles() override { return *this; }
   void Release() override;
   void WriteStandardOutput(std::string_view bytes) override;
   [[noreturn]] void EndProcess(int exitCode) override;
+
+  // FileStore
+  console::HostError Create(std::string_view name, console::HostFileHandle& file) override;
+  console::HostError Write(console::HostFileHandle file, std::span<const std::uint8_t> bytes,
+                           std::size_t& written) override;
+  console::HostError Commit(console::HostFileHandle file) override;
+  void Discard(console::HostFileHandle file) override;
 
  private:
   struct ScriptItem {
