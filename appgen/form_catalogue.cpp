@@ -91,19 +91,19 @@ constexpr auto kCourierFields = Join(CommonHead(kCourierRowAfterHead), kCourierM
 constexpr auto kDistFields = Join(CommonHead(kUsualRowAfterHead), kDistMiddle, kCommonTail);
 
 constexpr FormDefinition Form(ApplicationKind kind, const console::CrunchedImage& picture,
-                              std::string_view baseFileName, bool writesVoiceSeparators,
+                              std::string_view baseFileName, std::string_view menuLabel, bool writesVoiceSeparators,
                               std::span<const FieldSpec> fieldSequence) {
-  return {kind, MenuRowOf(kind), picture, baseFileName, writesVoiceSeparators, fieldSequence};
+  return {kind, MenuRowOf(kind), picture, baseFileName, menuLabel, writesVoiceSeparators, fieldSequence};
 }
 
 constexpr std::array<FormDefinition, kKindCount> kForms = {{
-    Form(ApplicationKind::ANSi, form_pictures::AnsiForm, "ANSi.APP", false, kAnsiFields),
-    Form(ApplicationKind::VGA, form_pictures::VgaForm, "VGA.APP", false, kArtistFields),
-    Form(ApplicationKind::RiP, form_pictures::RipForm, "RiP.APP", true, kArtistFields),
-    Form(ApplicationKind::CoDER, form_pictures::CoderForm, "CoDER.app", true, kCoderFields),
-    Form(ApplicationKind::MoD, form_pictures::ModForm, "MoD.APP", true, kArtistFields),
-    Form(ApplicationKind::Courier, form_pictures::CourierForm, "CoUR.APP", true, kCourierFields),
-    Form(ApplicationKind::DiST, form_pictures::DistForm, "DiST.APP", true, kDistFields),
+    Form(ApplicationKind::ANSi, form_pictures::AnsiForm, "ANSi.APP", "    ANSi.APP", false, kAnsiFields),
+    Form(ApplicationKind::VGA, form_pictures::VgaForm, "VGA.APP", "     VGA.APP", false, kArtistFields),
+    Form(ApplicationKind::RiP, form_pictures::RipForm, "RiP.APP", "     RiP.APP", true, kArtistFields),
+    Form(ApplicationKind::CoDER, form_pictures::CoderForm, "CoDER.app", "   CoDER.APP", true, kCoderFields),
+    Form(ApplicationKind::MoD, form_pictures::ModForm, "MoD.APP", "     MoD.APP", true, kArtistFields),
+    Form(ApplicationKind::Courier, form_pictures::CourierForm, "CoUR.APP", " CoURiER.APP", true, kCourierFields),
+    Form(ApplicationKind::DiST, form_pictures::DistForm, "DiST.APP", "    DiST.APP", true, kDistFields),
 }};
 
 constexpr bool EachFormAtItsKind() {

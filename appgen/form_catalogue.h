@@ -1,5 +1,5 @@
-// The seven application forms as constant data: each kind's picture, file base name
-// and the order in which its fields are edited.
+// The seven application forms as constant data: each kind's picture, file base name,
+// menu label and the order in which its fields are edited.
 #pragma once
 
 #include <array>
@@ -38,6 +38,7 @@ struct FormDefinition {
   std::int16_t menuRow;  // MenuRowOf(kind)
   const console::CrunchedImage& picture;
   std::string_view baseFileName;
+  std::string_view menuLabel;  // the kind's row of the menu, as its highlight writes it
   bool writesVoiceSeparators;
   std::span<const FieldSpec> fieldSequence;
 };

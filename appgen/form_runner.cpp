@@ -11,9 +11,9 @@ constexpr std::uint8_t kSeparatorColour = console::kDarkGrey;  // like the pictu
 
 void EditField(Generator& generator, const TextFieldSpec& field) {
   // Only the abbreviation is forced to capitals: it becomes the file name's prefix.
-  if (field.capitalsOnly) generator.UpperOnly = 1;
+  if (field.capitalsOnly) generator.UpperOnly = true;
   generator.EditTextField(field.startCol, field.maxLen, field.nextCol, field.nextRow);
-  if (field.capitalsOnly) generator.UpperOnly = 0;
+  if (field.capitalsOnly) generator.UpperOnly = false;
 }
 
 void EditField(Generator& generator, const PhoneFieldSpec& field) {

@@ -7,8 +7,8 @@ Generator::Generator(console::ConsoleHost& host) : Screen(host), Cursor(Screen) 
 void Generator::Run() {
   Screen.InitConsole();
   Cursor.Initialise();
-  UpperOnly = 0;
-  QuitRequested = 0;
+  UpperOnly = false;
+  QuitRequested = false;
   RunKindMenu();
   Screen.EndProgram(0);
 }

@@ -10,8 +10,10 @@
 
 namespace appgen {
 
-enum class ApplicationKind : std::uint8_t { ANSi, VGA, RiP, CoDER, MoD, Courier, DiST };
-constexpr int kKindCount = 7;
+// In the order of the kind menu. A new kind is a name here, its row in the form
+// catalogue and its picture; Count, last, is not a kind but how many there are.
+enum class ApplicationKind : std::uint8_t { ANSi, VGA, RiP, CoDER, MoD, Courier, DiST, Count };
+constexpr int kKindCount = static_cast<int>(ApplicationKind::Count);
 
 // The kind menu lists the kinds in their order, one a row.
 constexpr std::int16_t kFirstMenuRow = 18;
@@ -60,8 +62,8 @@ class Generator {
   std::int16_t FieldPos = 0;
   std::int16_t KeyCount = 0;
   std::uint8_t WordState = 0;
-  std::uint8_t QuitRequested = 0;
-  std::uint8_t UpperOnly = 0;
+  bool QuitRequested = false;  // a save or exit key was read
+  bool UpperOnly = false;      // the field takes capitals only
   ShortText<kFileNameLength> ApplicationFileName;
 };
 

@@ -1,9 +1,9 @@
 #include "pictures/kind_menu.h"
 
-#include <array>
 #include <string_view>
 
 #include "colours.h"
+#include "form_catalogue.h"
 #include "generator.h"
 #include "key_codes.h"
 
@@ -18,13 +18,6 @@ constexpr std::uint8_t kHighlightForeground = console::kWhite;
 constexpr std::uint8_t kHighlightBackground = console::kGreen;
 constexpr std::uint8_t kPlainForeground = console::kLightGrey;
 constexpr std::uint8_t kPlainBackground = console::kBlack;
-
-// The labels of the menu rows, by the kind each opens.
-// clang-format off
-constexpr std::array<std::string_view, kKindCount> kMenuLabels = {
-    "    ANSi.APP", "     VGA.APP", "     RiP.APP", "   CoDER.APP", "     MoD.APP", " CoURiER.APP", "    DiST.APP",
-};
-// clang-format on
 
 bool IsMenuRow(std::int16_t row) { return row >= kFirstMenuRow && row <= kLastMenuRow; }
 
@@ -57,7 +50,7 @@ void Generator::RunKindMenu() {
 
 void Generator::DrawMenuItem(std::int16_t row) {
   Screen.GotoXY(kLabelColumn, static_cast<std::uint8_t>(row));
-  if (IsMenuRow(row)) Screen.WriteText(kMenuLabels[static_cast<std::size_t>(KindOfMenuRow(row))]);
+  if (IsMenuRow(row)) Screen.WriteText(FormOf(KindOfMenuRow(row)).menuLabel);
   Screen.SetColors(kPlainForeground, kPlainBackground);
 }
 

@@ -30,7 +30,7 @@ void ReadAcceptedKey(Generator& generator) {
   for (;;) {
     generator.LastKey = generator.Screen.ReadKey();
     if (IsSaveOrExitKey(generator.LastKey)) {
-      generator.QuitRequested = 1;
+      generator.QuitRequested = true;
       generator.CheckQuitKeys();
     }
     if (IsAccepted(generator.LastKey)) return;

@@ -5,7 +5,7 @@ namespace appgen {
 
 // Both ways out end the program, so this returns only for any other code.
 void Generator::CheckQuitKeys() {
-  if (QuitRequested != 1) return;
+  if (!QuitRequested) return;
   if (LastKey == console::kKeyEscape) {
     ShowExitScreen();
   } else if (LastKey == console::kScanAltS || LastKey == console::kKeyCtrlS) {

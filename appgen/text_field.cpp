@@ -75,7 +75,7 @@ void DrawLetter(Generator& generator, std::uint8_t letter) {
   std::uint8_t shown = insideWord ? SmallOf(letter) : CapitalOf(letter);
   std::uint8_t colour = insideWord ? console::kGreen : console::kLightGreen;
   generator.WordState = kInsideWord;
-  if (generator.UpperOnly == 1) {
+  if (generator.UpperOnly) {
     shown = CapitalOf(shown);
     colour = console::kLightGreen;
   }
@@ -116,7 +116,7 @@ void Generator::EditTextField(std::int16_t startCol, std::int16_t maxLen, std::i
     if (LastKey == console::kKeyEnter) done = true;
     // Before Backspace and the full-field test: saving and leaving work in any state.
     if (IsSaveOrExitKey(LastKey)) {
-      QuitRequested = 1;
+      QuitRequested = true;
       CheckQuitKeys();
     }
     if (LastKey == console::kKeyBackspace) EraseBackward(*this, history, startCol);

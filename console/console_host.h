@@ -74,4 +74,8 @@ class ConsoleHost {
 // A console program: it runs on whichever host it is given and ends the process itself.
 using Program = void (*)(ConsoleHost& host);
 
+// The exit status when no host can be had for the program (no terminal, a terminal
+// that cannot show it, no window): what a host's way in returns then.
+constexpr int kCannotStartStatus = 1;
+
 }  // namespace console

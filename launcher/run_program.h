@@ -14,7 +14,7 @@ struct ProgramInfo {
 
 // Exit statuses of the command line itself, beside the program's own.
 constexpr int kBadArgumentStatus = 2;
-constexpr int kCannotStartStatus = 1;
+using console::kCannotStartStatus;
 
 // Answers --help and --version, refuses any other argument, or runs the program on
 // the host the environment calls for; returns the exit status for a program that did

@@ -350,7 +350,7 @@ TEST_P(FormTest, EnterWalksTheFieldsInOrderAndStartsAgain) {
     const console::CursorPosition cursor = walker.Screen.Cursor();
     EXPECT_EQ((std::pair<int, int>{cursor.col, cursor.row}), (std::pair<int, int>{next.startCol, next.row}))
         << "(column, row) after " << enters << " Enter";
-    EXPECT_EQ(walker.UpperOnly, enters % fields.size() == 1 ? 1 : 0) << "after " << enters << " Enter";
+    EXPECT_EQ(walker.UpperOnly, enters % fields.size() == 1) << "after " << enters << " Enter";
   }
 }
 

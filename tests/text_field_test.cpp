@@ -42,7 +42,7 @@ void TypeAndCheck(const TextFieldCase& c) {
   const std::string before = c.before.empty() ? Empty(c.maxLen) : c.before;
   const std::string beforeColours = c.beforeColours.empty() ? EmptyColours(c.maxLen) : c.beforeColours;
   FieldRig rig(kStartCol, before, beforeColours);
-  rig.generator.UpperOnly = c.upperOnly ? 1 : 0;
+  rig.generator.UpperOnly = c.upperOnly;
   rig.host.Type(c.keys);
   rig.EditUntilKeysRunOut(
       [&] { rig.generator.EditTextField(kStartCol, static_cast<std::int16_t>(c.maxLen), kNextCol, kNextRow); });

@@ -25,7 +25,7 @@ int RunOnTerminal(const char* programName, Program program) {
     std::fprintf(stderr,
                  "%s: this terminal (TERM=%s) cannot show a full-screen program; run %s in a terminal emulator\n",
                  programName, environment.term, programName);
-    return 1;
+    return kCannotStartStatus;
   }
   // The controlling terminal, not standard output, which stays free for the
   // run-time error report.
@@ -33,13 +33,13 @@ int RunOnTerminal(const char* programName, Program program) {
   if (tty < 0) {
     std::fprintf(stderr, "%s: cannot open the terminal %s: %s; run %s in a terminal\n", programName, kTerminalPath,
                  std::strerror(errno), programName);
-    return 1;
+    return kCannotStartStatus;
   }
   TerminalHost host(tty, ansi::DetectProfile(environment, IsVirtualConsole(tty)));
   // clang-format off
   if (const int error = host.Start()) {
     std::fprintf(stderr, "%s: cannot set up the terminal %s: %s\n", programName, kTerminalPath, std::strerror(error));
-    return 1;
+    return kCannotStartStatus;
   }
   // clang-format on
   program(host);

@@ -7,7 +7,7 @@ namespace console::terminal {
 
 // Opens /dev/tty and runs the program on it; the program ends the process itself.
 // Without a controlling terminal, or on one that says it cannot move its cursor
-// (TERM=dumb), it prints one line on standard error and returns 1.
+// (TERM=dumb), it prints one line on standard error and returns kCannotStartStatus.
 int RunOnTerminal(const char* programName, Program program);
 
 }  // namespace console::terminal

@@ -10,7 +10,7 @@ extern "C" int RunInWindow(const char* programName, console::Program program) {
   std::string error;
   if (!host.Start(error)) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", programName, error.c_str());
-    return 1;
+    return console::kCannotStartStatus;
   }
   program(host);
   host.EndProcess(0);

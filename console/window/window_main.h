@@ -15,6 +15,6 @@ using RunInWindowEntry = int (*)(const char* programName, Program program);
 }  // namespace console::window
 
 // Opens the window and runs the program in it; the program ends the process itself.
-// Without a window to be had it prints one line on standard error and returns 1. The
-// module's one exported symbol.
+// Without a window to be had it prints one line on standard error and returns
+// console::kCannotStartStatus. The module's one exported symbol.
 extern "C" __attribute__((visibility("default"))) int RunInWindow(const char* programName, console::Program program);

@@ -189,7 +189,7 @@ inline void TypeQuitKey(testing_support::ScriptedHost& host, const QuitKey& key)
 // codes typed after the key are left); where a file was saved, its field shows `shown`.
 inline void ExpectEndedByQuitKey(FieldRig& rig, const QuitKey& key, int exitCode, std::string_view shown) {
   EXPECT_EQ(exitCode, 0);
-  EXPECT_EQ(rig.generator.QuitRequested, 1);
+  EXPECT_TRUE(rig.generator.QuitRequested);
   EXPECT_EQ(rig.host.KeysLeft(), 2u) << "nothing after the key is read";
   if (!key.saves) {
     EXPECT_TRUE(rig.host.files.empty()) << "Esc saves nothing";
