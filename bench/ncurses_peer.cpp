@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <map>
-#include <optional>
 #include <utility>
 
 #include "frame_file.h"
@@ -19,15 +18,8 @@ namespace {
 
 class Painter {
  public:
-  void Draw(const bench::Frame& frame) {
-    std::size_t at = 0;
-    for (int row = 0; row < frame.rows; ++row) {
-      for (int col = 0; col < frame.columns; ++col) Put(row, col, frame.cells[at++]);
-    }
-    refresh();
-  }
-
- private:
+  void Refresh() { refresh(); }
+  void WaitForKey() { getch(); }
   void Put(int row, int col, const bench::FrameCell& cell) {
     const wchar_t text[] = {static_cast<wchar_t>(cell.glyph), L'\0'};
     cchar_t character{};
@@ -35,6 +27,7 @@ class Painter {
     mvadd_wch(row, col, &character);
   }
 
+ private:
   short PairFor(int foreground, int background) {
     const auto key = std::make_pair(foreground, background);
     const auto found = pairs_.find(key);
@@ -61,10 +54,7 @@ int DrawFrames(bench::FrameReader& frames, bench::Frame first) {
   start_color();
   use_default_colors();
   Painter painter;
-  for (std::optional<bench::Frame> frame = std::move(first); frame; frame = frames.Next()) {
-    painter.Draw(*frame);
-    getch();
-  }
+  bench::DrawEachFrameAfterAKey(painter, frames, std::move(first));
   endwin();
   return 0;
 }

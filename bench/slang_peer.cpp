@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -26,21 +25,15 @@ std::string ColourName(int index) { return index < 0 ? "default" : "color" + std
 
 class Painter {
  public:
-  void Draw(const bench::Frame& frame) {
-    std::size_t at = 0;
-    for (int row = 0; row < frame.rows; ++row) {
-      for (int col = 0; col < frame.columns; ++col) Put(row, col, frame.cells[at++]);
-    }
-    SLsmg_refresh();
-  }
-
- private:
+  void Refresh() { SLsmg_refresh(); }
+  void WaitForKey() { SLang_getkey(); }
   void Put(int row, int col, const bench::FrameCell& cell) {
     SLsmg_gotorc(row, col);
     SLsmg_set_color(ObjectFor(cell));
     SLsmg_write_char(static_cast<SLwchar_Type>(cell.glyph));
   }
 
+ private:
   // One colour object for each foreground, background and blink met.
   SLsmg_Color_Type ObjectFor(const bench::FrameCell& cell) {
     const auto key = std::make_pair(std::make_pair(cell.foreground, cell.background), cell.blink);
@@ -72,10 +65,7 @@ int DrawFrames(bench::FrameReader& frames, bench::Frame first) {
     return 1;
   }
   Painter painter;
-  for (std::optional<bench::Frame> frame = std::move(first); frame; frame = frames.Next()) {
-    painter.Draw(*frame);
-    SLang_getkey();
-  }
+  bench::DrawEachFrameAfterAKey(painter, frames, std::move(first));
   SLsmg_reset_smg();
   SLang_reset_tty();
   close(terminal);
