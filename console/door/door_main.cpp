@@ -17,7 +17,6 @@ namespace console::door {
 
 namespace {
 
-constexpr int kCannotStart = 1;
 constexpr int kStandardInput = 0;
 constexpr int kStandardOutput = 1;
 constexpr const char* kLoopback = "127.0.0.1";
@@ -94,7 +93,7 @@ std::optional<Link> FindLink(const DoorCommand& command, const std::optional<Dro
 
 int Refuse(const DoorCommand& command, const std::string& why) {
   std::fprintf(stderr, "%s: %s\n", command.programName, why.c_str());
-  return kCannotStart;
+  return kCannotStartStatus;
 }
 
 ansi::Milliseconds Minutes(double minutes) { return static_cast<ansi::Milliseconds>(minutes * kMillisecondsPerMinute); }
@@ -127,7 +126,7 @@ int RunAsDoor(const DoorCommand& command) {
   DoorLink link(found->in, found->out, found->kind);
   if (drop && !drop->ansi) {
     link.Write(kNoAnsiLine);
-    return kCannotStart;
+    return kCannotStartStatus;
   }
   DoorHost host(link, SettingsFor(command, drop));
   if (const int failure = host.Start())
