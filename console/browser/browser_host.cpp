@@ -18,8 +18,6 @@ constexpr std::size_t kKeyQueueLimit = 256;
 
 BrowserHost::BrowserHost() { pending_.cursor = kCursorAtStart; }
 
-std::uint16_t BrowserHost::ReadCursorShape() { return kColourUnderlineShape; }
-
 void BrowserHost::Present(const ScreenImage& page, CursorPosition cursor) {
   pending_.page = page;
   pending_.cursor = cursor;

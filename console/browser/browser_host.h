@@ -18,7 +18,7 @@ namespace console::browser {
 struct ShownScreen {
   ScreenImage page{};
   CursorPosition cursor{};
-  CursorShape shape = kColourUnderlineShape;
+  CursorShape shape = kCursorShapeAtStart;
   friend bool operator==(const ShownScreen&, const ShownScreen&) = default;
 };
 
@@ -33,7 +33,6 @@ class BrowserHost : public ClearedScreenHost {
 
   // ConsoleHost
   void Present(const ScreenImage& page, CursorPosition cursor) override;
-  std::uint16_t ReadCursorShape() override;
   void SetCursorShape(std::uint16_t shape) override;
   void CatchBreakRequests(std::atomic<bool>* flag) override { breakFlag_ = flag; }
   PcKey WaitKey() override;

@@ -23,7 +23,6 @@ namespace sequences = ansi::sequences;
 
 namespace {
 
-constexpr CursorShape kStartShape = kColourUnderlineShape;
 constexpr ansi::Milliseconds kMillisecondsPerMinute = 60'000;
 constexpr int kNoteRow = 12;
 constexpr int kMessageRow = kRows;
@@ -133,8 +132,6 @@ void DoorHost::Show() {
 void DoorHost::Send(std::string_view bytes) {
   if (!link_.Write(bytes)) session_.RequestBreak();
 }
-
-std::uint16_t DoorHost::ReadCursorShape() { return kStartShape; }
 
 // A BBS client shows its cursor or hides it, where it takes the control at all; it has no
 // shapes to choose from.

@@ -43,7 +43,6 @@ class DoorHost final : public ClearedScreenHost, private FileStore {
   int Start();
 
   void Present(const ScreenImage& page, CursorPosition cursor) override;
-  std::uint16_t ReadCursorShape() override;
   void SetCursorShape(std::uint16_t shape) override;
 
   void CatchBreakRequests(std::atomic<bool>* flag) override;

@@ -29,7 +29,6 @@ namespace {
 
 // A terminal cannot report its cursor shape; the PC's colour underline stands for
 // whatever the terminal's own cursor is.
-constexpr CursorShape kStartShape = kColourUnderlineShape;
 constexpr int kFirstUnderlineStartLine = 6;
 constexpr ansi::TerminalSize kAssumedSize{kColumns, kRows};
 constexpr std::size_t kReadChunk = 1024;
@@ -184,8 +183,6 @@ void TerminalHost::Show() {
   WriteAll(out);
 }
 
-std::uint16_t TerminalHost::ReadCursorShape() { return kStartShape; }
-
 // Only the latest control goes out with the next update: it says all the cursor is.
 void TerminalHost::SetCursorShape(std::uint16_t shape) {
   std::string control = CursorControlFor(shape);
@@ -201,7 +198,7 @@ void TerminalHost::SetCursorShape(std::uint16_t shape) {
 void TerminalHost::TakeShownCursor(std::uint16_t shape) {
   const bool hidden = CursorIsHidden(shape);
   bool programsShape = programsShapeShown_;
-  if (!hidden) programsShape = shape != kStartShape;
+  if (!hidden) programsShape = shape != kCursorShapeAtStart;
   if (hidden == cursorHiddenShown_ && programsShape == programsShapeShown_) return;
   cursorHiddenShown_ = hidden;
   programsShapeShown_ = programsShape;
@@ -223,7 +220,7 @@ std::string TerminalHost::CursorRestore() const {
 std::string TerminalHost::CursorControlFor(std::uint16_t shape) const {
   if (CursorIsHidden(shape)) return std::string(sequences::kHideCursor);
   const std::string show(sequences::kShowCursor);
-  if (shape == kStartShape) return (shapeChanged_ ? TerminalsOwnShape() : "") + show;
+  if (shape == kCursorShapeAtStart) return (shapeChanged_ ? TerminalsOwnShape() : "") + show;
   const bool underline = CursorStartLine(shape) >= kFirstUnderlineStartLine;
   switch (profile_.cursorShapes) {
     case ansi::CursorShapes::Decscusr:

@@ -40,7 +40,6 @@ class TerminalHost final : public ClearedScreenHost {
   int Start();
 
   void Present(const ScreenImage& page, CursorPosition cursor) override;
-  std::uint16_t ReadCursorShape() override;
   void SetCursorShape(std::uint16_t shape) override;
 
   void CatchBreakRequests(std::atomic<bool>* flag) override;

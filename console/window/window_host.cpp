@@ -110,8 +110,6 @@ bool WindowHost::CursorShown() const {
 }
 
 // The BIOS reports the colour underline in the colour text mode.
-std::uint16_t WindowHost::ReadCursorShape() { return kColourUnderlineShape; }
-
 void WindowHost::SetCursorShape(std::uint16_t shape) { shape_ = shape; }
 
 // --- Events ----------------------------------------------------------------

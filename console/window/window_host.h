@@ -33,7 +33,6 @@ class WindowHost final : public ClearedScreenHost {
   bool Start(std::string& error);
 
   void Present(const ScreenImage& page, CursorPosition cursor) override;
-  std::uint16_t ReadCursorShape() override;
   void SetCursorShape(std::uint16_t shape) override;
 
   void CatchBreakRequests(std::atomic<bool>* flag) override;
@@ -78,7 +77,7 @@ class WindowHost final : public ClearedScreenHost {
 
   ScreenImage page_{};
   CursorPosition cursor_{};
-  CursorShape shape_ = kColourUnderlineShape;
+  CursorShape shape_ = kCursorShapeAtStart;
   std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(vga::kFramePixels);
   // What frame_ shows.
   struct Drawn {
