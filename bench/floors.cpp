@@ -41,7 +41,8 @@ int Digits(int number) {
 // CSI n <final>, with n left out where it is 1.
 int CountedBytes(int count) { return kControlBytes + (count == 1 ? 0 : Digits(count)); }
 
-int GlyphBytes(char32_t glyph) {
+int GlyphBytes(char32_t glyph, const FloorModel& model) {
+  if (model.cp437Glyphs) return 1;
   std::string utf8;
   console::AppendUtf8(utf8, glyph);
   return static_cast<int>(utf8.size());
@@ -73,7 +74,7 @@ const FrameCell& CellOf(const Frame& frame, int col, int row) {
 
 // The cheapest of CUP, and line feeds or CUU/CUD with CR, CUF, CUB or the cells between
 // sent again.
-int MoveBytes(Cursor from, int col, int row, const Frame& frame) {
+int MoveBytes(Cursor from, int col, int row, const Frame& frame, const FloorModel& model) {
   if (from.col == col && from.row == row) return 0;
   const int absolute = kControlBytes + (row == 1 && col == 1 ? 0 : Digits(row)) + (col == 1 ? 0 : 1 + Digits(col));
   if (from.row == 0) return absolute;
@@ -85,7 +86,8 @@ int MoveBytes(Cursor from, int col, int row, const Frame& frame) {
     horizontal = std::min(1 + (col == 1 ? 0 : CountedBytes(col - 1)), CountedBytes(std::abs(col - from.col)));
     if (row == from.row && col > from.col) {
       int gap = 0;
-      for (int between = from.col; between < col; ++between) gap += GlyphBytes(CellOf(frame, between, row).glyph);
+      for (int between = from.col; between < col; ++between)
+        gap += GlyphBytes(CellOf(frame, between, row).glyph, model);
       horizontal = std::min(horizontal, gap);
     }
   }
@@ -101,24 +103,30 @@ struct Painted {
 
 // The row's changed cells in reading order; blank runs erased where that is shorter and
 // `erases`.
-Painted PaintRow(Row cells, const Frame& frame, int row, std::optional<Pen> pen, Cursor cursor, bool erases) {
+Painted PaintRow(Row cells, const Frame& frame, int row, std::optional<Pen> pen, Cursor cursor, bool erases,
+                 const FloorModel& model) {
   Painted painted{std::move(cells), pen, cursor, 0};
   for (int col = 1; col <= frame.columns; ++col) {
     const FrameCell& wanted = CellOf(frame, col, row);
     if (LooksAlike(painted.cells[At(col)], wanted)) continue;
     const Pen to = PenFor(painted.pen, wanted);
-    const std::size_t reach =
-        static_cast<std::size_t>(MoveBytes(painted.cursor, col, row, frame) + ColourChangeBytes(painted.pen, to));
+    const std::size_t reach = static_cast<std::size_t>(MoveBytes(painted.cursor, col, row, frame, model) +
+                                                       ColourChangeBytes(painted.pen, to));
     int end = col;
-    if (erases && IsBlank(wanted) && !wanted.blink) {
-      while (end < frame.columns && !LooksAlike(painted.cells[At(end + 1)], CellOf(frame, end + 1, row)) &&
-             IsBlank(CellOf(frame, end + 1, row)) && CellOf(frame, end + 1, row).background == wanted.background &&
-             !CellOf(frame, end + 1, row).blink)
+    const bool blankRun = erases && IsBlank(wanted) && !wanted.blink;
+    const auto changes = [&](int at) { return !LooksAlike(painted.cells[At(at)], CellOf(frame, at, row)); };
+    if (blankRun) {
+      while (end < frame.columns && changes(end + 1) && IsBlank(CellOf(frame, end + 1, row)) &&
+             CellOf(frame, end + 1, row).background == wanted.background && !CellOf(frame, end + 1, row).blink)
         ++end;
+    } else if (model.repeats) {
+      while (end < frame.columns && changes(end + 1) && CellOf(frame, end + 1, row) == wanted) ++end;
     }
     const int run = end - col + 1;
-    const int erase = end == frame.columns ? kEraseToRowEndBytes : CountedBytes(run);
-    const int send = erase < run ? erase : run * GlyphBytes(wanted.glyph);
+    const int glyph = GlyphBytes(wanted.glyph, model);
+    int send = run * glyph;
+    if (blankRun) send = std::min(send, end == frame.columns ? kEraseToRowEndBytes : CountedBytes(run));
+    if (model.repeats && run > 1) send = std::min(send, glyph + CountedBytes(run - 1));
     painted.bytes += reach + static_cast<std::size_t>(send);
     for (int done = col; done <= end; ++done) painted.cells[At(done)] = CellOf(frame, done, row);
     painted.pen = to;
@@ -152,7 +160,7 @@ std::size_t Floors::Draw(Terminal& terminal, const Frame& frame, bool shiftsAndE
   const bool nothingKnown = std::all_of(terminal.rows.begin(), terminal.rows.end(), [](const Row& row) {
     return std::none_of(row.begin(), row.end(), [](const auto& cell) { return cell.has_value(); });
   });
-  if (!shiftsAndErases || !terminalErases_ || !nothingKnown) return DrawRows(terminal, frame, shiftsAndErases);
+  if (!shiftsAndErases || !model_.erases || !nothingKnown) return DrawRows(terminal, frame, shiftsAndErases);
   struct Blanks {
     FrameCell first;
     int cells = 0;
@@ -186,7 +194,7 @@ std::size_t Floors::DrawRows(Terminal& terminal, const Frame& frame, bool shifts
       BestRow(terminal, frame, row, bytes);
       continue;
     }
-    Painted painted = PaintRow(terminal.rows[At(row)], frame, row, terminal.pen, terminal.cursor, false);
+    Painted painted = PaintRow(terminal.rows[At(row)], frame, row, terminal.pen, terminal.cursor, false, model_);
     bytes += painted.bytes;
     terminal.rows[At(row)] = std::move(painted.cells);
     terminal.pen = painted.pen;
@@ -198,16 +206,16 @@ std::size_t Floors::DrawRows(Terminal& terminal, const Frame& frame, bool shifts
 // The row as it stands, or shifted by any count either way from its first changed column.
 void Floors::BestRow(Terminal& terminal, const Frame& frame, int row, std::size_t& bytes) const {
   const Row& shown = terminal.rows[At(row)];
-  Painted best = PaintRow(shown, frame, row, terminal.pen, terminal.cursor, terminalErases_);
+  Painted best = PaintRow(shown, frame, row, terminal.pen, terminal.cursor, model_.erases, model_);
   int first = 1;
   while (first <= frame.columns && LooksAlike(shown[At(first)], CellOf(frame, first, row))) ++first;
   for (int count = 1; count < frame.columns + 1 - first; ++count) {
     for (const bool left : {true, false}) {
       const std::size_t shift =
-          static_cast<std::size_t>(MoveBytes(terminal.cursor, first, row, frame) + CountedBytes(count));
+          static_cast<std::size_t>(MoveBytes(terminal.cursor, first, row, frame, model_) + CountedBytes(count));
       if (shift >= best.bytes) continue;
-      Painted painted =
-          PaintRow(Shifted(shown, first, count, left), frame, row, terminal.pen, Cursor{first, row}, terminalErases_);
+      Painted painted = PaintRow(Shifted(shown, first, count, left), frame, row, terminal.pen, Cursor{first, row},
+                                 model_.erases, model_);
       painted.bytes += shift;
       if (painted.bytes < best.bytes) best = std::move(painted);
     }

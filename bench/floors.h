@@ -1,11 +1,13 @@
 // The floors the measured byte counts are set beside, worked out from the recorded
 // frames alone with a simple model of what terminal output costs (16 palette colours,
-// as the benchmark's terminal gets): each cell that changes sent as its UTF-8 glyph,
-// colours changed as SGR deltas (a blank keeps the foreground in force), the cursor
+// as the benchmark's terminal and SyncTERM get): each cell that changes sent as its
+// UTF-8 glyph or its CP437 byte, colours changed as SGR deltas (a blank keeps the
+// foreground in force), the cursor
 // moved the cheapest way, in reading order. The rewrite floor stops there. The
 // shift-and-erase floor may also shift a row (DCH or ICH from its first changed column,
 // any count) and, where the terminal erases in the colours set, erase a blank run (ECH,
-// or EL to the row's end) and the first picture's whole screen (ED). The model is
+// or EL to the row's end) and the first picture's whole screen (ED), and where the
+// terminal repeats glyphs, send a run of one cell as REP. The model is
 // optimistic: the cursor counts as known after the last column, the cells skipped on a
 // row as sendable again in any colours, and an erase leaves the cursor after the run.
 #pragma once
@@ -18,6 +20,13 @@
 
 namespace bench {
 
+// What the terminal the floors are worked out for takes.
+struct FloorModel {
+  bool erases = true;        // ECH, EL and ED fill with the colours set (bce)
+  bool cp437Glyphs = false;  // one byte a glyph, not its UTF-8
+  bool repeats = false;      // REP: a run of one cell as its glyph and CSI n b
+};
+
 struct FloorBytes {
   std::size_t rewrite = 0;
   std::size_t shiftAndErase = 0;
@@ -26,7 +35,7 @@ struct FloorBytes {
 // The frames of one run, one after the other, from a screen nothing is known of.
 class Floors {
  public:
-  explicit Floors(bool terminalErases) : terminalErases_(terminalErases) {}
+  explicit Floors(FloorModel model) : model_(model) {}
   FloorBytes Next(const Frame& frame);
 
   struct Pen {
@@ -52,7 +61,7 @@ class Floors {
   std::size_t DrawRows(Terminal& terminal, const Frame& frame, bool shiftsAndErases) const;
   void BestRow(Terminal& terminal, const Frame& frame, int row, std::size_t& bytes) const;
 
-  bool terminalErases_;
+  FloorModel model_;
   Terminal rewriting_;
   Terminal shiftingAndErasing_;
 };

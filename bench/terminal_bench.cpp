@@ -3,7 +3,8 @@
 // each key takes to show, beside ncurses and S-Lang drawing the very same frames on the
 // same terminal size, the floors worked out from those frames, and the peak memory of
 // each program. Once on a terminal that erases in the colours set (bce), once on one
-// that does not.
+// that does not. Then the door's path: the same frames as a door sends them to SyncTERM,
+// in CP437, beside their floor.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "door_path.h"
 #include "floors.h"
 #include "frames.h"
 #include "terminal_rig.h"
@@ -64,12 +66,28 @@ struct Measurement {
   long peakResidentKiB = 0;
 };
 
+// The door's bytes for the same frames, and their floors: per key, or for the first
+// picture alone (the door's own start-up bytes left out).
+struct DoorResult {
+  double bytes = 0;
+  bench::FloorBytes floors;
+  std::size_t firstPictureBytes = 0;  // the program's first picture, whatever the scenario
+};
+
 struct Result {
   Measurement host;
   Measurement ncurses;
   Measurement slang;
   bench::FloorBytes floors;  // per key, or for the first picture with the host's start-up bytes
+  std::optional<DoorResult> door;
 };
+
+// SyncTERM, the BBS client the door is drawn for, and the floor model for what it takes.
+const console::ansi::TerminalProfile kDoorProfile = console::ansi::ProfileFor(console::ansi::TerminalIdentity::Cterm);
+constexpr bench::FloorModel kDoorFloorModel{true, true, true};
+// A serial line sends ten bits a byte (a start bit, eight data bits, a stop bit).
+constexpr double kBitsPerByte = 10;
+constexpr double kLineSpeeds[] = {9600, 33600};
 
 rig::LaunchOptions On(std::vector<std::string> argv, const TerminalPath& path) {
   return rig::LaunchOptions{std::move(argv), {80, 25}, {{"LC_ALL", "C.UTF-8"}, {"TERM", path.term}}, {}};
@@ -124,20 +142,32 @@ std::size_t StartUpBytes(std::string_view transcript) {
   return at;
 }
 
-// First run: what the program shows at start and after each key.
-std::vector<Frame> CaptureFrames(const Scenario& scenario, const TerminalPath& path) {
+struct Capture {
+  std::vector<Frame> frames;
+  std::vector<console::CursorPosition> cursors;
+
+  void Take(const rig::TerminalRig& terminal) {
+    frames.push_back(bench::CaptureFrame(terminal));
+    const rig::CursorState cursor = terminal.Cursor();
+    cursors.push_back(console::CursorPosition{cursor.col, cursor.row});
+  }
+};
+
+// First run: what the program shows at start and after each key, and where the cursor is.
+Capture CaptureFrames(const Scenario& scenario, const TerminalPath& path) {
   rig::TerminalRig terminal(On({scenario.program}, path));
   Require(terminal.WaitUntil([&] { return terminal.TerminalBytes() > 0; }), terminal, "no picture at start");
   Require(terminal.WaitForQuiet(kSettle), terminal, "the start never settles");
-  std::vector<Frame> frames{bench::CaptureFrame(terminal)};
+  Capture capture;
+  capture.Take(terminal);
   for (const std::string& key : scenario.keys) {
     const std::size_t before = terminal.TerminalBytes();
     terminal.Type(key);
     Require(terminal.WaitUntil([&] { return terminal.TerminalBytes() > before; }), terminal, "no answer to a key");
     Require(terminal.WaitForQuiet(kStepSettle), terminal, "a step never settles");
-    frames.push_back(bench::CaptureFrame(terminal));
+    capture.Take(terminal);
   }
-  return frames;
+  return capture;
 }
 
 // The recorded frames, in a file for as long as the scenario is measured.
@@ -207,8 +237,8 @@ Measurement Replay(const std::vector<std::string>& argv, const TerminalPath& pat
 }
 
 // The floors of the first frame, or of each key after it.
-bench::FloorBytes FloorsOf(const std::vector<Frame>& frames, const TerminalPath& path) {
-  bench::Floors floors(path.erases);
+bench::FloorBytes FloorsOf(const std::vector<Frame>& frames, const bench::FloorModel& model) {
+  bench::Floors floors(model);
   const bench::FloorBytes first = floors.Next(frames.front());
   if (frames.size() == 1) return first;
   bench::FloorBytes steps;
@@ -221,6 +251,24 @@ bench::FloorBytes FloorsOf(const std::vector<Frame>& frames, const TerminalPath&
   return bench::FloorBytes{steps.rewrite / keys, steps.shiftAndErase / keys};
 }
 
+// The door's bytes for the captured frames under SyncTERM's profile: each key's frame,
+// or the first picture where there are no keys.
+DoorResult DoorOf(const Capture& captured) {
+  const std::vector<std::size_t> bytes = bench::DoorBytes(captured.frames, captured.cursors, kDoorProfile);
+  DoorResult door;
+  door.firstPictureBytes = bytes.front();
+  door.floors = FloorsOf(captured.frames, kDoorFloorModel);
+  const std::size_t keys = bytes.size() - 1;
+  if (keys == 0) {
+    door.bytes = static_cast<double>(bytes.front());
+    return door;
+  }
+  std::size_t steps = 0;
+  for (std::size_t at = 1; at < bytes.size(); ++at) steps += bytes[at];
+  door.bytes = static_cast<double>(steps) / static_cast<double>(keys);
+  return door;
+}
+
 // The frames are in the file, and out of memory, before any program is started: a
 // forked child starts with its parent's resident pages. The first picture's floors
 // include the host's own start-up bytes, which any drawing of it comes after.
@@ -228,9 +276,10 @@ Result Measure(const Scenario& scenario, const TerminalPath& path) {
   Result result;
   std::optional<FramesFile> frames;
   {
-    const std::vector<Frame> captured = CaptureFrames(scenario, path);
-    frames.emplace(captured);
-    result.floors = FloorsOf(captured, path);
+    const Capture captured = CaptureFrames(scenario, path);
+    frames.emplace(captured.frames);
+    result.floors = FloorsOf(captured.frames, bench::FloorModel{path.erases, false, false});
+    if (path.erases) result.door = DoorOf(captured);
   }
   const std::vector<std::string> peerKeys(scenario.keys.size(), kPeerKey);
   result.host = Replay({scenario.program}, path, *frames, scenario.keys, scenario.quitKey);
@@ -352,6 +401,43 @@ int PrintGoals(const TerminalPath& path, const Result& first, const Result& pict
   return missed;
 }
 
+void PrintDoor(const std::vector<std::optional<Result>>& results, const Scenarios& scenarios) {
+  std::printf("\n== door: the same frames as the door sends them to SyncTERM (CTerm), in CP437 ==\n\n");
+  std::printf("%-30s %5s %9s %9s %9s   %6s\n", "", "", "bytes", "rewrite", "shift+erase", "door/");
+  std::printf("%-30s %5s %9s %9s %9s   %6s\n", "scenario", "keys", "door", "floor", "floor", "floor");
+  for (std::size_t at = 0; at < results.size(); ++at) {
+    const DoorResult& door = *results[at]->door;
+    std::printf("%-30s %5zu %9.1f %9zu %9zu   %6.2f\n", scenarios.All()[at]->name.c_str(),
+                scenarios.All()[at]->keys.size(), door.bytes, door.floors.rewrite, door.floors.shiftAndErase,
+                door.bytes / static_cast<double>(door.floors.shiftAndErase));
+  }
+  std::printf("  (the first picture without the door's start-up bytes)\n");
+  const std::size_t widescrollFirst = results[3]->door->firstPictureBytes;
+  std::printf("\nwidescroll's first picture: %zu bytes;", widescrollFirst);
+  for (const double bps : kLineSpeeds)
+    std::printf(" %.2f s at %.0f bps", static_cast<double>(widescrollFirst) * kBitsPerByte / bps, bps);
+  std::printf(" (ten bits a byte)\n");
+}
+
+// The door's figures, as bytes and as ratios from this one run.
+int PrintDoorGoals(const DoorResult& first, const DoorResult& typed, const DoorResult& scroll, double terminalTyped) {
+  const auto ratio = [](const DoorResult& door) { return door.bytes / static_cast<double>(door.floors.shiftAndErase); };
+  const std::vector<Goal> goals = {
+      {"widescroll step, bytes", scroll.bytes, "<=", 800, scroll.bytes <= 800},
+      {"widescroll step / shift+erase floor", ratio(scroll), "<=", 1.05, ratio(scroll) <= 1.05},
+      {"first picture, bytes", first.bytes, "<=", 1000, first.bytes <= 1000},
+      {"first picture / shift+erase floor", ratio(first), "<=", 1.05, ratio(first) <= 1.05},
+      {"one typed character, bytes (terminal's)", typed.bytes, "<=", terminalTyped, typed.bytes <= terminalTyped},
+  };
+  std::printf("\nGoals, door:\n");
+  int missed = 0;
+  for (const Goal& goal : goals) {
+    PrintGoal(goal);
+    if (!goal.met) ++missed;
+  }
+  return missed;
+}
+
 // One terminal path: every scenario measured, then the tables and the goals.
 int MeasurePath(const TerminalPath& path, const Scenarios& scenarios) {
   std::printf("\n== %s: TERM=%s, 80 x 25 pseudo-terminal read back through libvterm ==\n\n", path.name, path.term);
@@ -378,6 +464,10 @@ int MeasurePath(const TerminalPath& path, const Scenarios& scenarios) {
   for (std::size_t at = 0; at < results.size(); ++at)
     if (results[at]) PrintTimes(*scenarios.All()[at], *results[at]);
   if (failures == 0) failures += PrintGoals(path, *results[0], *results[1], *results[2], *results[3]);
+  if (failures == 0 && path.erases) {
+    PrintDoor(results, scenarios);
+    failures += PrintDoorGoals(*results[0]->door, *results[2]->door, *results[3]->door, results[2]->host.bytes);
+  }
   std::fflush(stdout);
   return failures;
 }

@@ -1,19 +1,24 @@
 // The renderer judged by libvterm: random pages and random changes to them (cells,
 // rows moved sideways, blank runs, new pages, the terminal disturbed), each frame's
-// bytes fed to the emulator, whose screen must then equal the page, with the cursor.
+// bytes fed to the emulator, whose screen must then equal the page, with the cursor;
+// on every terminal identity's profile, the BBS clients' in CP437 with CTerm's wrap.
 #include "renderer_oracle.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "page_changes.h"
+#include "profile_fields.h"
 
 namespace {
 
 using console::ansi::ColourScheme;
+using console::ansi::TerminalIdentity;
 using console::ansi::TerminalProfile;
 
 // Fixed, so a failure comes back on every run.
@@ -23,19 +28,38 @@ constexpr int kStepsPerRun = 30;
 constexpr unsigned kDisturbOneIn = 10;
 
 struct OracleCase {
-  const char* name;
-  ColourScheme scheme;
-  bool erasesWithBackground;
-  bool editsCharactersInRow;
-
-  TerminalProfile Profile() const {
-    TerminalProfile profile;
-    profile.colours = scheme;
-    profile.erasesWithBackground = erasesWithBackground;
-    profile.editsCharactersInRow = editsCharactersInRow;
-    return profile;
-  }
+  std::string name;
+  TerminalProfile profile;
 };
+
+OracleCase Made(const char* name, ColourScheme scheme, bool erasesWithBackground, bool editsCharactersInRow) {
+  TerminalProfile profile;
+  profile.colours = scheme;
+  profile.erasesWithBackground = erasesWithBackground;
+  profile.editsCharactersInRow = editsCharactersInRow;
+  return {name, profile};
+}
+
+// Each row of the identity table, named after it (letters and digits only, for gtest).
+std::vector<OracleCase> Cases() {
+  // clang-format off
+  std::vector<OracleCase> cases = {
+      Made("ErasingAndEditing", ColourScheme::Standard16,      true,  true),
+      Made("EditingOnly",       ColourScheme::Standard16,      false, true),
+      Made("ErasingOnly",       ColourScheme::Standard16,      true,  false),
+      Made("CellsOnly",         ColourScheme::Standard16,      false, false),
+      Made("BoldForBright",     ColourScheme::BoldForBright16, true,  true),
+      Made("TrueColour",        ColourScheme::TrueColour,      true,  true),
+  };
+  // clang-format on
+  for (const TerminalIdentity identity : console::ansi::kTerminalIdentities) {
+    std::string name = "Identity";
+    for (const char c : console::ansi::IdentityName(identity))
+      if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    cases.push_back({name, console::ansi::ProfileFor(identity)});
+  }
+  return cases;
+}
 
 void PrintTo(const OracleCase& test, std::ostream* out) { *out << test.name; }
 
@@ -45,7 +69,7 @@ TEST_P(RendererOracleTest, EmulatedScreenEqualsEveryPage) {
   std::mt19937 random(kSeed);
   oracle::PageChanges changes([&random](unsigned count) { return static_cast<unsigned>(random() % count); });
   for (int run = 0; run < kRuns; ++run) {
-    oracle::RendererOracle terminal(GetParam().Profile());
+    oracle::RendererOracle terminal(GetParam().profile);
     console::ScreenImage page = changes.RandomPage();
     for (int step = 0; step < kStepsPerRun; ++step) {
       const std::string differences = terminal.Show(page, changes.RandomCursor());
@@ -57,19 +81,33 @@ TEST_P(RendererOracleTest, EmulatedScreenEqualsEveryPage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderer, RendererOracleTest,
-                         // clang-format off
-                         testing::Values(
-                             OracleCase{"ErasingAndEditing",   ColourScheme::Standard16, true,  true},
-                             OracleCase{"EditingOnly",         ColourScheme::Standard16, false, true},
-                             OracleCase{"ErasingOnly",         ColourScheme::Standard16, true,  false},
-                             OracleCase{"CellsOnly",           ColourScheme::Standard16, false, false},
-                             OracleCase{"LinuxConsole",        ColourScheme::BoldForBright16,    true,  true},
-                             OracleCase{"TrueColour",          ColourScheme::TrueColour, true,  true}),
-                         // clang-format on
-                         [](const testing::TestParamInfo<OracleCase>& test) { return std::string(test.param.name); });
+// Profiles with every field chosen at random, as the fuzzer makes them: combinations no
+// terminal identity has.
+TEST(RendererOracle, EmulatedScreenEqualsEveryPageOnRandomProfiles) {
+  constexpr int kProfiles = 60;
+  constexpr int kSteps = 12;
+  std::mt19937 random(kSeed);
+  const oracle::Choose choose = [&random](unsigned count) { return static_cast<unsigned>(random() % count); };
+  oracle::PageChanges changes(choose);
+  for (int run = 0; run < kProfiles; ++run) {
+    const TerminalProfile profile = oracle::RandomProfile(choose);
+    oracle::RendererOracle terminal(profile);
+    console::ScreenImage page = changes.RandomPage();
+    for (int step = 0; step < kSteps; ++step) {
+      const std::string differences = terminal.Show(page, changes.RandomCursor());
+      ASSERT_EQ(differences, "") << "seed " << kSeed << ", profile " << run << ", step " << step << "; "
+                                 << oracle::Describe(profile)
+                                 << "; the frame: " << oracle::Printable(terminal.LastFrame());
+      page = changes.Changed(page);
+      if (random() % kDisturbOneIn == 0) terminal.Disturb(changes.RandomCursor());
+    }
+  }
+}
 
-TerminalProfile ErasingAndEditing() { return OracleCase{"", ColourScheme::Standard16, true, true}.Profile(); }
+INSTANTIATE_TEST_SUITE_P(Renderer, RendererOracleTest, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<OracleCase>& test) { return test.param.name; });
+
+TerminalProfile ErasingAndEditing() { return Made("", ColourScheme::Standard16, true, true).profile; }
 
 struct EdgeShift {
   int count;

@@ -114,11 +114,11 @@ TEST(TerminalProfile, BbsClientsTakeCp437AndAnUnknownOneOnlyAnsiSysControls) {
   EXPECT_EQ(unknown.identity, TerminalIdentity::AnsiBbs);
   EXPECT_EQ(unknown.colours, ColourScheme::AnsiSys16);
   EXPECT_EQ(unknown.lastColumn, LastColumn::WrapsAtOnce);
-  EXPECT_FALSE(unknown.turnsAutowrapOff || unknown.hidesCursor || unknown.asksKeyboardModes || unknown.asksCursorStyle);
+  EXPECT_FALSE(unknown.hidesCursor || unknown.asksKeyboardModes || unknown.asksCursorStyle);
   EXPECT_EQ(unknown.cursorShapes, CursorShapes::None);
   EXPECT_FALSE(unknown.editsCharactersInRow || unknown.erasesWithBackground);
   const TerminalProfile cterm = ProfileFor(TerminalIdentity::Cterm);
-  EXPECT_TRUE(cterm.turnsAutowrapOff && cterm.editsCharactersInRow && cterm.erasesWithBackground);
+  EXPECT_TRUE(cterm.editsCharactersInRow && cterm.erasesWithBackground && cterm.repeatsGlyphs);
   EXPECT_EQ(cterm.lastColumn, LastColumn::Stays);
   EXPECT_FALSE(cterm.asksKeyboardModes) << "CSI ? u is CTerm's restore of saved modes";
 }

@@ -22,6 +22,8 @@ constexpr char kGraphicRenditionFinal = 'm';
 constexpr char kDeleteCharactersFinal = 'P';
 constexpr char kInsertCharactersFinal = '@';
 constexpr char kEraseCharactersFinal = 'X';
+// REP: the glyph just written n times more.
+constexpr char kRepeatFinal = 'b';
 
 // A control character as a string of its own, to append to the output.
 template <std::uint8_t kControl>

@@ -45,6 +45,7 @@ Renderer::Renderer(const TerminalProfile& profile)
     : scheme_(profile.colours),
       encoding_(profile.encoding),
       lastColumn_(profile.lastColumn),
+      repeats_(profile.repeatsGlyphs),
       erases_(profile.erasesWithBackground),
       editsInRow_(profile.editsCharactersInRow),
       painter_(PainterFor(terminal_)) {}
@@ -61,7 +62,8 @@ void Renderer::FitTerminal(TerminalSize size) {
 }
 
 RowPainter Renderer::PainterFor(TerminalSize size) const {
-  return RowPainter(scheme_, encoding_, lastColumn_, erases_ && editsInRow_, erases_ && size.columns == kColumns);
+  return RowPainter(scheme_, encoding_, lastColumn_, repeats_, erases_ && editsInRow_,
+                    erases_ && size.columns == kColumns);
 }
 
 // With nothing known of the screen, erasing all of it first where that comes out shorter.

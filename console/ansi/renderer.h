@@ -46,6 +46,7 @@ class Renderer {
   ColourScheme scheme_;
   GlyphEncoding encoding_;
   LastColumn lastColumn_;
+  bool repeats_;     // REP
   bool erases_;      // with the background in force (bce)
   bool editsInRow_;  // DCH, ICH and ECH
   TerminalSize terminal_{kColumns, kRows};

@@ -72,11 +72,12 @@ RowLooks LooksOf(const WantedRow& cells) {
   return looks;
 }
 
-RowPainter::RowPainter(ColourScheme scheme, GlyphEncoding encoding, LastColumn lastColumn, bool erasesCharacters,
-                       bool erasesToRowEnd)
+RowPainter::RowPainter(ColourScheme scheme, GlyphEncoding encoding, LastColumn lastColumn, bool repeats,
+                       bool erasesCharacters, bool erasesToRowEnd)
     : scheme_(scheme),
       encoding_(encoding),
       lastColumn_(lastColumn),
+      repeats_(repeats),
       erasesCharacters_(erasesCharacters),
       erasesToRowEnd_(erasesToRowEnd) {}
 
@@ -97,7 +98,31 @@ void RowPainter::PaintRange(ShownRow& shown, const WantedRow& wanted, int fromCo
     }
     MoveTo(shown, wanted, col, out);
     PutCell(shown, wanted[At(col)], col, out);
+    col = RepeatCell(shown, wanted, col, toCol, out);
   }
+}
+
+// The cells after `col` that the glyph just written shows as they are wanted, in the
+// colours in force, up to the last that is not right yet, sent as REP where that is
+// shorter than sending them. Returns the last column dealt with.
+int RowPainter::RepeatCell(ShownRow& shown, const WantedRow& wanted, int col, int toCol, std::string& out) const {
+  if (!repeats_) return col;
+  const Cell repeated{wanted[At(col)].character, *shown.pen};
+  int end = col;
+  int lastNeeded = col;
+  while (end < toCol && LookOf(repeated) == LookOf(wanted[At(end + 1)]) && !WouldScroll(shown.row, end + 1)) {
+    ++end;
+    if (!LooksRight(shown.cells[At(end)], wanted[At(end)])) lastNeeded = end;
+  }
+  const int count = lastNeeded - col;
+  const std::string control = CountedControl(count, sequences::kRepeatFinal);
+  if (count == 0 ||
+      control.size() >= static_cast<std::size_t>(count) * GlyphBytes(repeated.character, encoding_).size())
+    return col;
+  out += control;
+  for (int at = col + 1; at <= lastNeeded; ++at) shown.cells[At(at)] = repeated;
+  shown.place = PlaceAfterGlyph(lastNeeded, shown.row);
+  return lastNeeded;
 }
 
 // The run written, erased, or erased with the rest of the row, whichever gives the
@@ -192,10 +217,13 @@ void RowPainter::PutCell(ShownRow& shown, Cell cell, int col, std::string& out) 
     SetPen(shown, BlankPen(shown.pen, cell.attribute), out);
   out += GlyphBytes(cell.character, encoding_);
   shown.cells[At(col)] = Cell{cell.character, *shown.pen};
-  if (col < kColumns)
-    shown.place = Place{col + 1, shown.row};
-  else
-    shown.place = lastColumn_ == LastColumn::Stays ? Place{0, shown.row, true} : Place{};
+  shown.place = PlaceAfterGlyph(col, shown.row);
+}
+
+// Where the cursor is after a glyph written to `col`.
+Place RowPainter::PlaceAfterGlyph(int col, int row) const {
+  if (col < kColumns) return Place{col + 1, row};
+  return lastColumn_ == LastColumn::Stays ? Place{0, row, true} : Place{};
 }
 
 // Where the cursor goes on at once from the last column, a glyph in the bottom right

@@ -80,8 +80,9 @@ class RowPainter {
   // ECH (`erasesCharacters`), or as EL where the row ends at the page's edge
   // (`erasesToRowEnd`).
   // Colours go out in `scheme`, glyphs in `encoding`; `lastColumn` says where a glyph
-  // written to column 80 leaves the cursor.
-  RowPainter(ColourScheme scheme, GlyphEncoding encoding, LastColumn lastColumn, bool erasesCharacters,
+  // written to column 80 leaves the cursor; `repeats`: a run of one glyph may go out as
+  // the glyph and REP.
+  RowPainter(ColourScheme scheme, GlyphEncoding encoding, LastColumn lastColumn, bool repeats, bool erasesCharacters,
              bool erasesToRowEnd);
 
   // Every cell of the row that does not look right, written or erased.
@@ -99,7 +100,9 @@ class RowPainter {
   int PaintBlankRun(ShownRow& shown, const WantedRow& wanted, int fromCol, int toCol, std::string& out) const;
   void Erase(ShownRow& shown, const WantedRow& wanted, int fromCol, int toCol, std::string& out) const;
   void PutCell(ShownRow& shown, Cell cell, int col, std::string& out) const;
+  int RepeatCell(ShownRow& shown, const WantedRow& wanted, int col, int toCol, std::string& out) const;
   bool WouldScroll(int row, int col) const;
+  Place PlaceAfterGlyph(int col, int row) const;
   std::string HorizontalMove(const ShownRow& shown, const WantedRow& wanted, int toCol) const;
   std::optional<std::string> ReprintGap(const ShownRow& shown, const WantedRow& wanted, int toCol,
                                         std::size_t shorterThan) const;
@@ -107,6 +110,7 @@ class RowPainter {
   ColourScheme scheme_;
   GlyphEncoding encoding_;
   LastColumn lastColumn_;
+  bool repeats_;
   bool erasesCharacters_;
   bool erasesToRowEnd_;
 };

@@ -78,7 +78,6 @@ constexpr std::array kIdentityRows = {
         // cell scrolls the screen; whether autowrap off is honoured is not known.
         .lastColumn = LastColumn::WrapsAtOnce,
         // A client may print what it does not know: no DEC private mode goes out.
-        .turnsAutowrapOff = false,
         .hidesCursor = false,
         .asksKeyboardModes = false,
         .cursorShapes = CursorShapes::None,
@@ -90,18 +89,22 @@ constexpr std::array kIdentityRows = {
         .sizeByCursorReport = true,
     }},
     IdentityRow{TI::Cterm, "CTerm", false, {
-        // SyncTERM's CTerm (its manual, cterm.adoc): bold for the bright foregrounds,
-        // as ANSI.SYS, and SGR 22 and 25 undo bold and blink; no 24-bit colour by SGR.
-        .colours = ColourScheme::BoldForBright16,
+        // SyncTERM's CTerm, by its manual (cterm.adoc) and source: SGR 90-97 give the
+        // bright foregrounds (unless the host sets DECSET 32), shorter than bold and its
+        // undoing; 40-47 the backgrounds; 5 blinks (unless DECSET 33), 25 stops it. Its
+        // 24-bit colour is left alone: 16 colours are what a BBS caller's screen has.
+        .colours = ColourScheme::Standard16,
         .encoding = GlyphEncoding::Cp437,
         // ED, EL and ECH fill with the current attribute; DCH and ICH shift the row
         // and fill the opened cells with it, as ECMA-48 has them.
         .erasesWithBackground = true,
         .editsCharactersInRow = true,
+        // REP repeats the glyph just written: a run of one glyph in one colour costs
+        // the glyph and a few bytes.
+        .repeatsGlyphs = true,
         // It wraps as soon as the last column is written, not on the next glyph;
         // CSI ? 7 l turns that off: a write to the last column leaves the cursor there.
         .lastColumn = LastColumn::Stays,
-        .turnsAutowrapOff = true,
         // CSI ? 25 l and h hide and show the cursor.
         .hidesCursor = true,
         // It has no ?1036 (Alt comes as an Esc prefix anyway), and CSI ? u is its

@@ -48,7 +48,8 @@ inline constexpr std::array kGlyphEncodings = {GlyphEncoding::Utf8, GlyphEncodin
 
 // What a glyph written to the last column does.
 enum class LastColumn : std::uint8_t {
-  // Autowrap is off and the terminal honours it: the cursor stays in that column.
+  // The host turns autowrap off (CSI ? 7 l) and the terminal honours it: the cursor
+  // stays in that column.
   Stays,
   // The cursor may have gone to the next row at once (ANSI.SYS, CTerm with autowrap on)
   // or be waiting in the column: it is not known. On the last row that write would
@@ -101,12 +102,14 @@ struct TerminalProfile {
   bool erasesWithBackground = true;
   // Characters can be deleted, inserted and erased in a row (DCH, ICH, ECH).
   bool editsCharactersInRow = true;
+  // REP (CSI n b) repeats the glyph just written. Off by default: the terminals of the
+  // tty link keep the bytes they have always been sent.
+  bool repeatsGlyphs = false;
   LastColumn lastColumn = LastColumn::Stays;
-  // DEC private modes the host may send, each where the terminal acts on it rather than
-  // printing it or taking it for something else: autowrap off (?7l); the cursor
-  // hidden (?25l); the keyboard's modes (Alt as an Esc prefix, ?1036, and the kitty
-  // keyboard query, CSI ? u).
-  bool turnsAutowrapOff = true;
+  // DEC private modes the host may send besides autowrap off (lastColumn), each where
+  // the terminal acts on it rather than printing it or taking it for something else:
+  // the cursor hidden (?25l); the keyboard's modes (Alt as an Esc prefix, ?1036, and
+  // the kitty keyboard query, CSI ? u).
   bool hidesCursor = true;
   bool asksKeyboardModes = true;
   CursorShapes cursorShapes = CursorShapes::Decscusr;

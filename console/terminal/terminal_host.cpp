@@ -101,7 +101,8 @@ int TerminalHost::Start() {
 std::string TerminalHost::SwitchModesOn() {
   std::string out = PushIntoScrollback(size_.rows);
   out += modes_.Switch("", sequences::kResetColours);
-  if (profile_.turnsAutowrapOff) out += modes_.Switch(sequences::kAutowrapOff, sequences::kAutowrapOn);
+  if (profile_.lastColumn == ansi::LastColumn::Stays)
+    out += modes_.Switch(sequences::kAutowrapOff, sequences::kAutowrapOn);
   if (profile_.asksKeyboardModes) {
     out += modes_.Switch(sequences::kSaveAndSetEscapeOnAlt, sequences::kRestoreEscapeOnAlt);
     out += sequences::kKittyKeyboardQuery;

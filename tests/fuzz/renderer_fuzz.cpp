@@ -12,15 +12,12 @@
 #include <string>
 
 #include "page_changes.h"
+#include "profile_fields.h"
 #include "renderer_oracle.h"
 
 namespace {
 
-using console::ansi::ColourScheme;
-
 constexpr unsigned kByteValues = 256;
-constexpr std::array<ColourScheme, 3> kSchemes = {ColourScheme::Standard16, ColourScheme::BoldForBright16,
-                                                  ColourScheme::TrueColour};
 constexpr int kSteps = 12;
 constexpr unsigned kDisturbOneIn = 16;
 
@@ -49,17 +46,16 @@ class InputChoices {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   InputChoices choices(std::span<const std::uint8_t>(data, size));
-  console::ansi::TerminalProfile profile;
-  profile.colours = kSchemes[choices.Choose(kSchemes.size())];
-  profile.erasesWithBackground = choices.Choose(2) == 0;
-  profile.editsCharactersInRow = choices.Choose(2) == 0;
-  oracle::PageChanges changes([&choices](unsigned count) { return choices.Choose(count); });
+  const oracle::Choose choose = [&choices](unsigned count) { return choices.Choose(count); };
+  const console::ansi::TerminalProfile profile = oracle::RandomProfile(choose);
+  oracle::PageChanges changes(choose);
   oracle::RendererOracle terminal(profile);
   console::ScreenImage page = changes.RandomPage();
   for (int step = 0; step < kSteps; ++step) {
     const std::string differences = terminal.Show(page, changes.RandomCursor());
     if (!differences.empty()) {
-      std::fprintf(stderr, "%s\nthe frame: %s\n", differences.c_str(), oracle::Printable(terminal.LastFrame()).c_str());
+      std::fprintf(stderr, "%s\n%s\nthe frame: %s\n", differences.c_str(), oracle::Describe(profile).c_str(),
+                   oracle::Printable(terminal.LastFrame()).c_str());
       std::abort();
     }
     page = changes.Changed(page);

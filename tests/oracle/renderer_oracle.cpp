@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cp437.h"
+#include "glyph_encoding.h"
 #include "screen_expect.h"
 #include "vga_palette.h"
 
@@ -14,6 +15,8 @@ namespace {
 using console::kColumns;
 using console::kRows;
 using console::ansi::ColourScheme;
+using console::ansi::GlyphEncoding;
+using console::ansi::LastColumn;
 
 constexpr char kEscape = '\x1b';
 constexpr std::string_view kCsi = "\x1b[";
@@ -22,6 +25,24 @@ constexpr char kInsertCharactersFinal = '@';
 constexpr char kEraseCharactersFinal = 'X';
 constexpr char kEraseInLineFinal = 'K';
 constexpr char kEraseInDisplayFinal = 'J';
+constexpr char kRepeatFinal = 'b';
+constexpr char kGraphicRenditionFinal = 'm';
+constexpr char kPrivateMarker = '?';
+// The bytes a BBS client acts on: a glyph of CP437 must never go out as one of them,
+// but CR, LF and BS, which the renderer moves with.
+constexpr std::string_view kClientControls{"\x00\x07\x09\x0c\x1b", 5};
+constexpr std::string_view kMoves = "\r\n\b";
+// CTerm's wrap: the next row's start, scrolling on the last.
+constexpr std::string_view kWrapAtOnce = "\r\n";
+constexpr unsigned char kUtf8ContinuationMask = 0xC0;
+constexpr unsigned char kUtf8Continuation = 0x80;
+// SGR parameters only some schemes have.
+constexpr int kNormalIntensity = 22;
+constexpr int kSteady = 25;
+constexpr int kExtendedForeground = 38;
+constexpr int kExtendedBackground = 48;
+constexpr int kFirstBrightForeground = 90;
+constexpr int kLastBrightForeground = 97;
 constexpr std::string_view kAutowrapOff = "\x1b[?7l";  // as the host leaves the terminal
 // DECSC and DECRC keep the position and the colours in force around a spoiling write.
 constexpr std::string_view kSaveCursor =
@@ -61,10 +82,10 @@ int CountOf(std::string_view parameters) {
 
 }  // namespace
 
-rig::ExpectedCell ExpectedLook(console::Cell cell, ColourScheme scheme) {
+rig::ExpectedCell ExpectedLook(console::Cell cell, ColourScheme scheme, GlyphEncoding encoding) {
   rig::ExpectedCell look;
   const bool blank = IsBlank(cell.character);
-  look.glyph = blank ? U' ' : console::Cp437ToUnicode(cell.character);
+  look.glyph = blank ? U' ' : console::Cp437ToUnicode(console::ansi::ShownCharacter(cell.character, encoding));
   look.background = TerminalColour(console::BackgroundOf(cell.attribute), scheme);
   look.blink = console::BlinksIn(cell.attribute);
   if (blank) return look;
@@ -77,7 +98,7 @@ rig::ExpectedCell ExpectedLook(console::Cell cell, ColourScheme scheme) {
 
 RendererOracle::RendererOracle(const console::ansi::TerminalProfile& profile)
     : profile_(profile), renderer_(profile), screen_({kColumns, kRows}) {
-  screen_.Feed(kAutowrapOff);
+  if (profile_.lastColumn == LastColumn::Stays) screen_.Feed(kAutowrapOff);
   screen_.Feed(kSomeoneElsesText);  // the shell's lines, and its colours still in force
 }
 
@@ -104,15 +125,59 @@ std::string RendererOracle::FeedWatchingControls(std::string_view frame) {
                                   static_cast<unsigned char>(frame[end]) > kLastFinal))
       ++end;
     if (end == frame.size()) break;
-    screen_.Feed(frame.substr(0, end + 1));
-    faults += WatchControl(frame[end], CountOf(frame.substr(start + kCsi.size(), end - start - kCsi.size())));
+    faults += FeedText(frame.substr(0, start));
+    const std::string_view parameters = frame.substr(start + kCsi.size(), end - start - kCsi.size());
+    // libvterm 0.1.4 leaves a repeat with autowrap on waiting to wrap a column early:
+    // the glyph is fed again instead, as many times.
+    if (frame[end] == kRepeatFinal)
+      for (int count = CountOf(parameters); count > 0; --count) FeedGlyph(lastGlyph_);
+    else
+      screen_.Feed(frame.substr(start, end + 1 - start));
+    faults += WatchControl(frame[end], parameters);
     frame.remove_prefix(end + 1);
   }
-  screen_.Feed(frame);
+  return faults + FeedText(frame);
+}
+
+// Glyphs one at a time, decoded from CP437 where that is what goes out, each followed
+// by CTerm's wrap where it lands in the last column of a terminal that wraps at once.
+std::string RendererOracle::FeedText(std::string_view text) {
+  const bool cp437 = profile_.encoding == GlyphEncoding::Cp437;
+  std::string faults;
+  for (std::size_t at = 0; at < text.size();) {
+    const char byte = text[at];
+    if (kMoves.find(byte) != std::string_view::npos) {
+      screen_.Feed(text.substr(at++, 1));
+      continue;
+    }
+    if (cp437 && kClientControls.find(byte) != std::string_view::npos)
+      faults += "a byte the client acts on (" + Printable(text.substr(at, 1)) + ") sent as a glyph\n";
+    std::size_t length = 1;
+    if (!cp437) {
+      while (at + length < text.size() &&
+             (static_cast<unsigned char>(text[at + length]) & kUtf8ContinuationMask) == kUtf8Continuation)
+        ++length;
+    }
+    std::string glyph;
+    if (cp437)
+      console::AppendUtf8(glyph, console::Cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+    else
+      glyph = text.substr(at, length);
+    FeedGlyph(glyph);
+    at += length;
+  }
   return faults;
 }
 
-std::string RendererOracle::WatchControl(char final, int count) {
+void RendererOracle::FeedGlyph(std::string_view bytes) {
+  const bool inLastColumn = screen_.Cursor().col == kColumns;
+  lastGlyph_ = bytes;
+  screen_.Feed(bytes);
+  if (inLastColumn && profile_.lastColumn == LastColumn::WrapsAtOnce) screen_.Feed(kWrapAtOnce);
+}
+
+std::string RendererOracle::WatchControl(char final, std::string_view parameters) {
+  const int count = CountOf(parameters);
   const bool editing =
       final == kDeleteCharactersFinal || final == kInsertCharactersFinal || final == kEraseCharactersFinal;
   const bool erasing = final == kEraseCharactersFinal || final == kEraseInLineFinal || final == kEraseInDisplayFinal;
@@ -121,11 +186,37 @@ std::string RendererOracle::WatchControl(char final, int count) {
     faults += std::string("a row edit (") + final + ") the terminal lacks\n";
   if (erasing && !profile_.erasesWithBackground)
     faults += std::string("an erase (") + final + ") where the terminal does not erase in the colours set\n";
+  if (final == kRepeatFinal && !profile_.repeatsGlyphs) faults += "a repeat (b) the terminal lacks\n";
+  if (!parameters.empty() && parameters.front() == kPrivateMarker)
+    faults += "a DEC private mode (" + std::string(parameters) + final + ") in a frame\n";
+  if (final == kGraphicRenditionFinal) faults += WatchColours(parameters);
   const rig::CursorState at = screen_.Cursor();
   switch (final) {
     case kDeleteCharactersFinal: SpoilCells(std::max(at.col, kColumns + 1 - count), kColumns, at.row); break;
     case kInsertCharactersFinal: SpoilCells(at.col, std::min(kColumns, at.col + count - 1), at.row); break;
     default: break;
+  }
+  return faults;
+}
+
+// Each SGR parameter the scheme has: no 24-bit or 256 colours outside TrueColour, no
+// 90-97 where bold gives the bright foregrounds, no 22 or 25 where only a reset undoes.
+std::string RendererOracle::WatchColours(std::string_view parameters) const {
+  std::string faults;
+  const ColourScheme scheme = profile_.colours;
+  const bool boldForBright = scheme == ColourScheme::BoldForBright16 || scheme == ColourScheme::AnsiSys16;
+  while (!parameters.empty()) {
+    const std::size_t end = std::min(parameters.find(';'), parameters.size());
+    const int value = CountOf(parameters.substr(0, end));
+    const bool extended = value == kExtendedForeground || value == kExtendedBackground;
+    const bool bright = value >= kFirstBrightForeground && value <= kLastBrightForeground;
+    const bool undoing = value == kNormalIntensity || value == kSteady;
+    if (scheme != ColourScheme::TrueColour && extended) faults += "24-bit colour outside the TrueColour scheme\n";
+    if (boldForBright && bright) faults += "SGR " + std::to_string(value) + " where bold gives the bright colours\n";
+    if (scheme == ColourScheme::AnsiSys16 && undoing)
+      faults += "SGR " + std::to_string(value) + ", which ANSI.SYS lacks\n";
+    if (scheme == ColourScheme::TrueColour && extended) break;  // its colour's numbers follow
+    parameters.remove_prefix(std::min(end + 1, parameters.size()));
   }
   return faults;
 }
@@ -140,9 +231,14 @@ void RendererOracle::SpoilCells(int fromCol, int toCol, int row) {
 }
 
 std::string RendererOracle::Differences(const console::ScreenImage& page, console::CursorPosition cursor) const {
-  std::string report = rig::CompareCells(
-      [this](int col, int row) { return screen_.Cell(col, row); }, {1, 1, kColumns, kRows},
-      [&](int col, int row) { return ExpectedLook(console::CellAt(page, col, row), profile_.colours); });
+  std::string report =
+      rig::CompareCells([this](int col, int row) { return screen_.Cell(col, row); }, {1, 1, kColumns, kRows},
+                        [&](int col, int row) {
+                          // Where the last column wraps at once, the bottom right cell is never written.
+                          if (profile_.lastColumn == LastColumn::WrapsAtOnce && col == kColumns && row == kRows)
+                            return rig::ExpectedCell{};
+                          return ExpectedLook(console::CellAt(page, col, row), profile_.colours, profile_.encoding);
+                        });
   const rig::CursorState shown = screen_.Cursor();
   const int col = std::clamp(cursor.col, 1, kColumns);
   const int row = std::clamp(cursor.row, 1, kRows);

@@ -2,7 +2,10 @@
 // the emulated screen must then show the page cell for cell, with its colours, and the
 // cursor where the page asked for it. Where the bytes shift cells in a row, the cells
 // the shift opens are spoilt before the check, since terminals fill them differently.
-// Controls the profile does not have are faults.
+// Controls and colours the profile does not have are faults. A profile that sends CP437
+// has its bytes decoded to UTF-8 for libvterm; one whose last column wraps at once has
+// CTerm's wrap modelled: after a glyph in column 80 the cursor goes to the start of the
+// next row, scrolling on the last (so a bottom right glyph shows as a scrolled screen).
 #pragma once
 
 #include <string>
@@ -31,7 +34,10 @@ class RendererOracle {
 
  private:
   std::string FeedWatchingControls(std::string_view frame);
-  std::string WatchControl(char final, int count);
+  std::string FeedText(std::string_view text);
+  void FeedGlyph(std::string_view bytes);
+  std::string WatchControl(char final, std::string_view parameters);
+  std::string WatchColours(std::string_view parameters) const;
   void SpoilCells(int fromCol, int toCol, int row);
   std::string Differences(const console::ScreenImage& page, console::CursorPosition cursor) const;
 
@@ -39,11 +45,13 @@ class RendererOracle {
   console::ansi::Renderer renderer_;
   rig::EmulatedScreen screen_;
   std::string lastFrame_;
+  std::string lastGlyph_;  // as fed to libvterm, for a repeat
 };
 
-// The look of a PC cell on a terminal in `scheme`. A blank shows no foreground; the
-// Linux console shows a bright foreground as bold.
-rig::ExpectedCell ExpectedLook(console::Cell cell, console::ansi::ColourScheme scheme);
+// The look of a PC cell on a terminal in `scheme`, its glyph sent in `encoding`. A blank
+// shows no foreground; a bold-for-bright scheme shows a bright foreground as bold.
+rig::ExpectedCell ExpectedLook(console::Cell cell, console::ansi::ColourScheme scheme,
+                               console::ansi::GlyphEncoding encoding = console::ansi::GlyphEncoding::Utf8);
 
 // Whether the bytes hold a control sequence (CSI ...) with this final byte.
 bool SendsControl(std::string_view bytes, char final);
