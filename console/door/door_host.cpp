@@ -151,7 +151,7 @@ void DoorHost::ShowCursorState() {
 void DoorHost::TakeCterm() {
   if (session_.Profile().identity == ansi::TerminalIdentity::Cterm) return;
   session_.SetProfile(ansi::ProfileFor(ansi::TerminalIdentity::Cterm));
-  if (session_.Profile().turnsAutowrapOff && !autowrapOff_) {
+  if (session_.Profile().lastColumn == ansi::LastColumn::Stays && !autowrapOff_) {
     session_.AddPending(sequences::kAutowrapOff);
     autowrapOff_ = true;
   }
