@@ -68,7 +68,9 @@ TEST(SourceTree, EveryIncludedHeaderIsInTheTreeOrInAGeneratedFolder) {
 // A folder's map is its README.md. A file is held to the map of the nearest folder
 // above it that has one, and is listed there by its path from that folder in the
 // first column of a table: `name.cpp`, `name.{h,cpp}`, or `folder/` for the pictures,
-// fixtures and other data under a folder. Code is listed file by file.
+// fixtures and other data under a folder. Code is listed file by file. A folder with a map
+// of its own is named, `folder/`, in the map above it, so a reader finds every map from
+// the top.
 
 constexpr std::string_view kMapName = "README.md";
 // Files every folder may have without a line: the map itself and the build's own.
@@ -178,6 +180,19 @@ TEST(SourceTree, EveryMapListsOnlyWhatIsThere) {
                              : std::find(files.begin(), files.end(), entry) != files.end();
       EXPECT_TRUE(there) << map << " lists " << entry << ", which is not in the tree";
     }
+}
+
+TEST(SourceTree, EveryMapIsNamedInTheMapAboveIt) {
+  const std::vector<std::string> files = TrackedFiles();
+  if (files.empty()) GTEST_SKIP() << "not a git checkout";
+  const std::set<std::string> maps = MapsIn(files);
+  for (const std::string& map : maps) {
+    const std::string folder = FolderOf(map);
+    if (folder.empty()) continue;
+    const std::string above = MapOf(folder.substr(0, folder.size() - 1), maps);
+    EXPECT_TRUE(MapEntries(above).contains(folder))
+        << above << " does not name " << folder.substr(FolderOf(above).size());
+  }
 }
 
 TEST(SourceTree, EveryFolderThatBuildsHasAMap) {
