@@ -25,6 +25,11 @@ constexpr Milliseconds kStepUnit = 6;  // steps of 0 to 90 ms cross the local de
 constexpr Milliseconds kStepInsideDeadline = 1;
 static_assert(15 * kStepInsideDeadline < kLocalEscapeDeadline);
 
+// Both device attributes replies carry the round trip, which the split decides.
+bool IsAttributesReply(InputKind kind) {
+  return kind == InputKind::DeviceAttributes || kind == InputKind::CtermAttributes;
+}
+
 void Check(bool condition) {
   if (!condition) std::abort();
 }
@@ -33,14 +38,14 @@ void CheckEvent(const InputEvent& event) {
   if (event.kind == InputKind::Key) Check(event.key.code != 0 || event.key.scan != 0);
   if (event.kind == InputKind::BreakRequest) Check(console::IsBreakKey(event.key));
   if (event.kind == InputKind::KittyFlags) Check(event.value >= 0);
-  if (event.kind == InputKind::DeviceAttributes) Check(event.value >= 0);
+  if (IsAttributesReply(event.kind)) Check(event.value >= 0);
 }
 
 void Drain(InputDecoder& decoder, Milliseconds now, std::vector<InputEvent>& events) {
   while (const auto event = decoder.Next(now)) {
     CheckEvent(*event);
     // The time a reply took depends on how the bytes were split; what it is does not.
-    events.push_back(event->kind == InputKind::DeviceAttributes ? InputEvent{InputKind::DeviceAttributes} : *event);
+    events.push_back(IsAttributesReply(event->kind) ? InputEvent{event->kind} : *event);
   }
   // Whatever waits after Next is due later than now.
   const auto deadline = decoder.Deadline();
