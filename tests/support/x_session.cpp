@@ -181,7 +181,21 @@ bool WindowProgram::AwaitWindow() {
   XWarpPointer(display, None, window_, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
   XSetInputFocus(display, window_, RevertToParent, CurrentTime);
   XSync(display, False);
-  return true;
+  return AwaitKeyboard();
+}
+
+// SDL takes the keyboard's state when it handles the window's focus: a modifier held by
+// then for a later key would count as held for the keys before it. It notes each key
+// press it has handled in the window's _NET_WM_USER_TIME, so a lone Shift, which gives
+// the program nothing, shows when the focus has been handled too.
+bool WindowProgram::AwaitKeyboard() {
+  const Atom userTime = AtomNamed(session_.Connection(), "_NET_WM_USER_TIME");
+  const std::optional<unsigned long> before = CardinalProperty(session_.Connection(), window_, userTime);
+  Press("Shift_L");
+  return AwaitCondition([&] {
+    const std::optional<unsigned long> now = CardinalProperty(session_.Connection(), window_, userTime);
+    return now && now != before;
+  });
 }
 
 RgbPicture WindowProgram::Capture() const {

@@ -62,7 +62,8 @@ class WindowProgram {
   WindowProgram& operator=(const WindowProgram&) = delete;
   ~WindowProgram();  // kills the program if it still runs
 
-  // Waits for the program's window to be shown and gives it the keyboard.
+  // Waits for the program's window to be shown, gives it the keyboard and waits for it to
+  // take keys.
   bool AwaitWindow();
 
   Window Id() const { return window_; }
@@ -93,6 +94,7 @@ class WindowProgram {
   std::string StandardOutput() const;
 
  private:
+  bool AwaitKeyboard();
   void KeyEvent(unsigned keycode, bool down);
   unsigned KeycodeOf(std::string_view keysymName) const;
 
