@@ -228,6 +228,9 @@ TEST_F(WindowHostTest, WidescrollScrollsWithTheArrowsAndEndsOnEscAfterAKey) {
   EXPECT_TRUE(SendAndExpect(Widescroll, keys.Add(Key{"Tab", {console::kKeyTab, 0}}), "widescroll_window8"));
   EXPECT_TRUE(SendAndExpect(Widescroll, keys.Add(kLeft)));
   EXPECT_TRUE(SendAndExpect(Widescroll, keys.Add(kEscape)));
+  EXPECT_TRUE(program_->AwaitTitle(kEndedTitle)) << program_->Title();
+  for (const char* modifier : {"Shift_L", "Control_L", "Alt_L", "Alt_R"})
+    EXPECT_TRUE(program_->PressAndAwaitHandled(modifier)) << modifier << " alone, as in Alt-Tab, closed the window";
   EXPECT_EQ(DismissAndAwaitExit(), 0);
   EXPECT_EQ(program_->StandardOutput(), "");
 }

@@ -48,6 +48,14 @@ bool LeavesOutWayland() {
   return (runtime == nullptr || runtime[0] == '\0') && !socketPath;
 }
 
+// Keys that give a PC program no key of their own: the end waits on through them, so
+// that Alt-Tab, say, leaves the window as it is.
+bool IsModifierOrLock(SDL_Scancode scancode) {
+  const bool modifier = scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI;
+  return modifier || scancode == SDL_SCANCODE_MODE || scancode == SDL_SCANCODE_CAPSLOCK ||
+         scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_SCROLLLOCK;
+}
+
 }  // namespace
 
 WindowHost::WindowHost(std::string programName) : programName_(std::move(programName)) {}
@@ -151,7 +159,7 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
       return;
     case SDL_KEYDOWN:
       if (released_) {
-        dismissed_ = dismissed_ || event.key.repeat == 0;
+        dismissed_ = dismissed_ || (event.key.repeat == 0 && !IsModifierOrLock(event.key.keysym.scancode));
         return;
       }
       HandleKeys(keys_.OnKeyDown(event.key));

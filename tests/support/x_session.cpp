@@ -181,21 +181,24 @@ bool WindowProgram::AwaitWindow() {
   XWarpPointer(display, None, window_, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
   XSetInputFocus(display, window_, RevertToParent, CurrentTime);
   XSync(display, False);
-  return AwaitKeyboard();
+  return PressAndAwaitHandled("Shift_L");
 }
 
 // SDL takes the keyboard's state when it handles the window's focus: a modifier held by
 // then for a later key would count as held for the keys before it. It notes each key
-// press it has handled in the window's _NET_WM_USER_TIME, so a lone Shift, which gives
-// the program nothing, shows when the focus has been handled too.
-bool WindowProgram::AwaitKeyboard() {
+// press it has handled in the window's _NET_WM_USER_TIME, so a key that gives the program
+// nothing shows when the focus has been handled too.
+bool WindowProgram::PressAndAwaitHandled(std::string_view key) {
   const Atom userTime = AtomNamed(session_.Connection(), "_NET_WM_USER_TIME");
   const std::optional<unsigned long> before = CardinalProperty(session_.Connection(), window_, userTime);
-  Press("Shift_L");
-  return AwaitCondition([&] {
+  Press(key);
+  bool handled = false;
+  AwaitCondition([&] {
     const std::optional<unsigned long> now = CardinalProperty(session_.Connection(), window_, userTime);
-    return now && now != before;
+    handled = now && now != before;
+    return handled || Ended();
   });
+  return handled && !Ended();
 }
 
 RgbPicture WindowProgram::Capture() const {
@@ -311,11 +314,15 @@ void WindowProgram::PlaceAt(int width, int height) {
   XSync(session_.Connection(), False);
 }
 
-std::optional<int> WindowProgram::AwaitExit() {
+bool WindowProgram::Ended() {
   int status = 0;
-  const bool ended = AwaitCondition([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, kProgramEndLimit);
-  if (!ended) return std::nullopt;
-  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (!status_ && waitpid(pid_, &status, WNOHANG) == pid_)
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return status_.has_value();
+}
+
+std::optional<int> WindowProgram::AwaitExit() {
+  AwaitCondition([&] { return Ended(); }, kProgramEndLimit);
   return status_;
 }
 

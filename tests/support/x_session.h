@@ -82,6 +82,9 @@ class WindowProgram {
   void Press(std::string_view key, const std::vector<std::string_view>& held = {});
   void PressCharacter(char character, const std::vector<std::string_view>& held = {});
   void Type(std::string_view text);
+  // Presses a key that gives the program nothing and waits for the window to have
+  // handled it; false if it never does or the program ends.
+  bool PressAndAwaitHandled(std::string_view key);
   // The window manager's close button.
   void Close();
   // Whether the window has asked the window manager for full screen (there is no window
@@ -91,10 +94,10 @@ class WindowProgram {
   void PlaceAt(int width, int height);
 
   std::optional<int> AwaitExit();  // the exit status; empty if it does not end
+  bool Ended();                    // the program has ended: its status is taken
   std::string StandardOutput() const;
 
  private:
-  bool AwaitKeyboard();
   void KeyEvent(unsigned keycode, bool down);
   unsigned KeycodeOf(std::string_view keysymName) const;
 
