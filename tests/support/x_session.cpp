@@ -191,7 +191,11 @@ bool WindowProgram::AwaitWindow() {
 bool WindowProgram::PressAndAwaitHandled(std::string_view key) {
   const Atom userTime = AtomNamed(session_.Connection(), "_NET_WM_USER_TIME");
   const std::optional<unsigned long> before = CardinalProperty(session_.Connection(), window_, userTime);
-  Press(key);
+  // A millisecond later than the last key, so that its time differs from the last's.
+  constexpr unsigned long kLaterMs = 1;
+  const unsigned keycode = KeycodeOf(key);
+  XTestFakeKeyEvent(session_.Connection(), keycode, True, kLaterMs);
+  KeyEvent(keycode, false);
   bool handled = false;
   AwaitCondition([&] {
     const std::optional<unsigned long> now = CardinalProperty(session_.Connection(), window_, userTime);
