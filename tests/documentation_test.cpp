@@ -1,6 +1,7 @@
 // The manual pages and the --help texts against the programs and each other: one
 // exit-status table, naming every status the programs can give; manual pages that
-// groff renders without a warning in every locale.
+// groff renders without a warning in every locale; the conformance map's samples, the
+// window's own lines.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io_error_numbers.h"
@@ -143,6 +145,40 @@ std::set<int> UsageStatuses(const std::string& path) {
 TEST(ExitStatusTable, EachUsageListsTheStatusesItsProgramCanGive) {
   EXPECT_EQ(UsageStatuses("appgen/usage.txt"), DocumentedStatuses());
   EXPECT_EQ(UsageStatuses("widescroll/usage.txt"), kOwnStatuses);
+}
+
+// The code blocks of a Markdown file written in `language`, each as its words.
+std::vector<std::string> CodeBlocks(const std::string& path, const std::string& language) {
+  std::vector<std::string> blocks;
+  std::string block;
+  bool inside = false;
+  for (const std::string& line : Lines(ReadSource(path))) {
+    const std::string trimmed = Words(line);
+    if (!inside && trimmed == "```" + language) {
+      inside = true;
+      block.clear();
+    } else if (inside && trimmed == "```") {
+      inside = false;
+      blocks.push_back(Words(block));
+    } else if (inside) {
+      block += line + "\n";
+    }
+  }
+  return blocks;
+}
+
+// The conformance map shows how a host joins the suite with the window's own lines.
+TEST(ConformanceMap, ItsSampleLinesAreTheWindowsOwn) {
+  const std::string map = "tests/conformance/README.md";
+  const std::vector<std::pair<std::string, std::string>> samples = {
+      {"cpp", "tests/conformance/window_conformance_test.cpp"}, {"cmake", "tests/CMakeLists.txt"}};
+  for (const auto& [language, source] : samples) {
+    const std::vector<std::string> blocks = CodeBlocks(map, language);
+    ASSERT_FALSE(blocks.empty()) << map << " has no " << language << " sample";
+    const std::string words = Words(ReadSource(source));
+    for (const std::string& block : blocks)
+      EXPECT_NE(words.find(block), std::string::npos) << source << " has no\n" << block;
+  }
 }
 
 TEST(ManPages, CarryTheProjectsVersion) {
