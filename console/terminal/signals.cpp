@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "ending_signals.h"
 #include "speaker.h"
 #include "unfinished_files.h"
 
@@ -16,16 +17,9 @@ namespace console::terminal {
 
 namespace {
 
-constexpr std::array kBreakSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-// Every other signal whose default action ends the process, but SIGKILL, which cannot
-// be caught, and SIGPIPE, which is ignored.
-constexpr std::array kFatalSignals = {
-    SIGSEGV, SIGBUS,    SIGFPE,  SIGILL,  SIGABRT,   SIGTRAP, SIGSYS, SIGXCPU,
-    SIGXFSZ, SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
-#ifdef __linux__
-    SIGPWR,  SIGSTKFLT,
-#endif
-};
+using posix::kBreakSignals;
+using posix::kFatalSignals;
+
 constexpr std::size_t kRestoreCapacity = 512;
 constexpr std::size_t kReadChunk = 64;
 constexpr int kFatalFlags = SA_RESETHAND | SA_NODEFER;
