@@ -17,8 +17,6 @@ namespace console::door {
 
 namespace {
 
-constexpr int kStandardInput = 0;
-constexpr int kStandardOutput = 1;
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr double kMillisecondsPerMinute = 60'000;
 constexpr std::string_view kNoAnsiLine =
@@ -26,8 +24,8 @@ constexpr std::string_view kNoAnsiLine =
 
 // The door's link, however it came.
 struct Link {
-  int in = kStandardInput;
-  int out = kStandardOutput;
+  int in = STDIN_FILENO;
+  int out = STDOUT_FILENO;
   LinkKind kind = LinkKind::Stream;
 };
 
@@ -67,7 +65,7 @@ int Connect(const std::string& address, std::string& error) {
 // then the door is the telnet server itself (inetd started it for the caller).
 Link StandardLink(bool fromDropFile) {
   Link link;
-  if (!fromDropFile && IsSocket(kStandardInput)) link.kind = LinkKind::TelnetServer;
+  if (!fromDropFile && IsSocket(STDIN_FILENO)) link.kind = LinkKind::TelnetServer;
   return link;
 }
 

@@ -35,7 +35,6 @@ constexpr std::size_t kReadChunk = 1024;
 // How long the way out waits for a device attributes reply still on its way, so
 // that it does not land on the shell's command line.
 constexpr ansi::Milliseconds kAttributesReplyWait = 100;
-constexpr int kStandardOutput = 1;
 
 ansi::Milliseconds Now() {
   timespec now{};
@@ -461,7 +460,7 @@ void TerminalHost::AwaitAttributesReply() {
   while (!profile_.replies.attributesAnswered && state_ != State::Lost && Now() < until) AwaitInput(until);
 }
 
-void TerminalHost::WriteStandardOutput(std::string_view bytes) { posix::WriteAll(kStandardOutput, bytes); }
+void TerminalHost::WriteStandardOutput(std::string_view bytes) { posix::WriteAll(STDOUT_FILENO, bytes); }
 
 void TerminalHost::EndProcess(int exitCode) {
   Release();

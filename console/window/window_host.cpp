@@ -18,7 +18,6 @@ namespace console::window {
 
 namespace {
 
-constexpr int kStandardOutput = 1;
 constexpr std::chrono::milliseconds kSpeakerAllowance{50};
 using Milliseconds = std::chrono::milliseconds;
 
@@ -254,7 +253,7 @@ void WindowHost::Release() {
 // The report goes to standard output and, as DOS showed it, onto the screen at the
 // cursor; the window's title keeps it too, until the window closes.
 void WindowHost::WriteStandardOutput(std::string_view bytes) {
-  posix::WriteAll(kStandardOutput, bytes);
+  posix::WriteAll(STDOUT_FILENO, bytes);
   report_ += bytes;
   vga::WriteAtCursor(page_, cursor_, bytes);
   Draw();
