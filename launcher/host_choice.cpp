@@ -5,11 +5,12 @@
 
 #include <cstdlib>
 
+#include "terminal_main.h"
+
 namespace launcher {
 
 namespace {
 
-constexpr const char* kTerminalPath = "/dev/tty";
 constexpr const char* kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY"};
 
 }  // namespace
@@ -22,7 +23,7 @@ Host ChooseHost(bool windowAsked, bool terminalAsked, bool hasTerminal, bool has
 }
 
 bool HasTerminal() {
-  const int tty = open(kTerminalPath, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int tty = open(console::terminal::kTerminalPath, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return false;
   close(tty);
   return true;

@@ -11,12 +11,6 @@
 
 namespace console::terminal {
 
-namespace {
-
-constexpr const char* kTerminalPath = "/dev/tty";
-
-}  // namespace
-
 int RunOnTerminal(const char* programName, Program program) {
   const ansi::TerminalEnvironment environment = ReadTerminalEnvironment();
   // Told by TERM alone, before the terminal is opened. With TERM unset the terminal is
