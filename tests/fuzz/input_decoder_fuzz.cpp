@@ -39,6 +39,7 @@ void CheckEvent(const InputEvent& event) {
   if (event.kind == InputKind::BreakRequest) Check(console::IsBreakKey(event.key));
   if (event.kind == InputKind::KittyFlags) Check(event.value >= 0);
   if (IsAttributesReply(event.kind)) Check(event.value >= 0);
+  if (event.kind == InputKind::CursorPosition) Check(event.position.col >= 0 && event.position.row >= 0);
 }
 
 void Drain(InputDecoder& decoder, Milliseconds now, std::vector<InputEvent>& events) {
