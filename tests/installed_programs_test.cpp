@@ -1,6 +1,7 @@
 // The programs as the Debian packages install them, started from their installed folder
-// (INSTALLED_PROGRAMS, such as /usr/bin): a session on a terminal through the rig, and
-// one in a window, which finds the window module where appgen-window put it. Without
+// (INSTALLED_PROGRAMS, such as /usr/bin): a session on a terminal through the rig, the
+// door on its standard streams, and a window, which finds the window module where
+// appgen-window put it. Without
 // that folder there is nothing installed to run: tests/debian_packages.sh runs this
 // after installing the packages.
 #include <gtest/gtest.h>
@@ -68,6 +69,24 @@ TEST_F(InstalledPrograms, AppgenShowsItsMenuOnATerminalAndEndsOnEsc) {
       << terminal.ScreenText();
   terminal.Type(kEsc);
   ASSERT_TRUE(terminal.WaitForExit()) << terminal.ScreenText();
+  EXPECT_EQ(ExitStatus(terminal), 0) << terminal.StandardError();
+}
+
+// The door on its standard streams, as OpenSSH's ForceCommand or a BBS's stdio door runs
+// it: the rig's terminal is its input, its output the rig's pipe.
+TEST_F(InstalledPrograms, AppgenRunsAsADoorOnItsStandardStreamsAndEndsOnEsc) {
+  testing_support::ScratchDirectory inbox("installed_programs_test");
+  TerminalRig terminal(rig::LaunchOptions{{Installed("appgen"), "--door", "--inbox", inbox.path().string()}, {80, 25}});
+  ASSERT_TRUE(terminal.WaitUntil([&] {
+    return terminal.StandardOutput().find("Press a key to begin.") != std::string::npos;
+  })) << terminal.StandardOutput();
+  // A key begins, and Esc leaves the menu it shows.
+  const std::size_t noteLength = terminal.StandardOutput().size();
+  terminal.Type(" ");
+  ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.StandardOutput().size() > noteLength; }));
+  ASSERT_TRUE(terminal.WaitForQuiet());
+  terminal.Type(kEsc);
+  ASSERT_TRUE(terminal.WaitForExit()) << terminal.StandardOutput();
   EXPECT_EQ(ExitStatus(terminal), 0) << terminal.StandardError();
 }
 
