@@ -1,5 +1,8 @@
 #include "door_link.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -15,11 +18,20 @@ namespace {
 
 constexpr std::size_t kReadChunk = 1024;
 
+// A picture after the first is a write while the last one's acknowledgement may still be
+// held back (delayed ACK, 40 ms on Linux), and Nagle's algorithm would hold it that long:
+// over TCP it goes at once. On anything but a TCP socket this fails, and nothing is lost.
+void SendAtOnce(int fd) {
+  const int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
 }  // namespace
 
 DoorLink::DoorLink(int in, int out, LinkKind kind) : in_(in), out_(out), kind_(kind) {}
 
 int DoorLink::Open() {
+  SendAtOnce(out_);
   if (::isatty(in_) != 0) {
     if (const int error = raw_.Enter(in_)) return error;
     tty_ = true;
