@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -182,6 +183,52 @@ TEST_P(WhereTheShellComesBack, OnAFreshLineBelowThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(EveryEnding, WhereTheShellComesBack, testing::ValuesIn(kEndings),
                          [](const testing::TestParamInfo<Ending>& test) { return std::string(test.param.name); });
+
+// A signal that ends the process puts the cursor where the program's own end would have:
+// below the picture, or below the size notice.
+struct FatalEnding {
+  const char* name;
+  const char* binary;
+  rig::TerminalSize size;
+  bool (*reach)(TerminalRig&);
+  std::string typedThere;
+  int signal;
+  int cursorRow;
+  int shift;
+};
+
+void PrintTo(const FatalEnding& ending, std::ostream* out) { *out << ending.name; }
+
+class AfterAFatalSignal : public testing::TestWithParam<FatalEnding> {};
+
+TEST_P(AfterAFatalSignal, TheCursorIsWhereTheEndPutsIt) {
+  const FatalEnding& ending = GetParam();
+  TerminalRig terminal(rig::LaunchOptions{{ending.binary}, ending.size, {}});
+  ASSERT_TRUE(ending.reach(terminal)) << terminal.ScreenText();
+  TypeAndSettle(terminal, ending.typedThere);
+  const Glyphs before = Snapshot(terminal);
+  const std::size_t scrolledBefore = terminal.Scrollback().size();
+  terminal.SendSignal(ending.signal);
+  ASSERT_TRUE(terminal.WaitForExit()) << terminal.ScreenText();
+  ASSERT_TRUE(terminal.Ending());
+  EXPECT_EQ(terminal.Ending()->kind, ProcessEvent::Kind::Killed);
+  EXPECT_EQ(terminal.Ending()->value, ending.signal);
+  EXPECT_EQ(terminal.Cursor().row, ending.cursorRow) << terminal.ScreenText();
+  EXPECT_EQ(terminal.Cursor().col, 1);
+  EXPECT_TRUE(terminal.Cursor().visible);
+  EXPECT_EQ(terminal.Scrollback().size(), scrolledBefore + static_cast<std::size_t>(ending.shift));
+  EXPECT_EQ(Differences(before, terminal, ending.shift, ending.cursorRow - 1), "") << terminal.ScreenText();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(OnEveryScreen, AfterAFatalSignal, testing::Values(
+    FatalEnding{"InTheMenu",       APPGEN_BINARY,     kPage,        &ToTheMenu,          "",       SIGUSR1,   25, 1},
+    // The form's row 25 is blank.
+    FatalEnding{"InAForm",         APPGEN_BINARY,     kPage,        &ToTheForm,          "kip",    SIGALRM,   25, 0},
+    FatalEnding{"InWidescroll",    WIDESCROLL_BINARY, kPage,        &WaitForWidePicture, "\x1b[C", SIGPROF,   25, 1},
+    FatalEnding{"AtTheSizeNotice", APPGEN_BINARY,     kOneRowShort, &WaitForNotice,      "",       SIGVTALRM, 15, 0}),
+    [](const testing::TestParamInfo<FatalEnding>& test) { return std::string(test.param.name); });
+// clang-format on
 
 // A failed save: the report on standard output alone where that is not the terminal,
 // and on a clean line of its own, whole, where it is.

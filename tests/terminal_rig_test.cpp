@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstring>
 #include <string>
 
 #include "detached_run.h"
@@ -169,6 +170,7 @@ std::string RestorationFaults(const TerminalRig& terminal, const termios& settin
   if (!terminal.PenIsDefault()) faults += "colours not reset; ";
   if (terminal.AlternateScreenSeen() || modes.AlternateScreenEverRequested()) faults += "alternate screen used; ";
   if (modes.KittyStackDepth() != 0) faults += "kitty keyboard flags left pushed; ";
+  if (modes.KittyPopsPastEmpty() != 0) faults += "kitty keyboard flags popped past the program's own; ";
   if (modes.LastAction(rig::kMetaSendsEscapeMode) == rig::ModeAction::Set) faults += "Alt as Esc left on; ";
   if (modes.LastCursorStyle().value_or(0) != 0) faults += "cursor style not the default; ";
   return faults;
@@ -320,10 +322,13 @@ TEST(ConsoleDemo, RuntimeErrorReportComesOnStandardOutputAfterTheTerminalIsBack)
   EXPECT_NE(then.autowrap, rig::ModeAction::Reset);
 }
 
-TEST(ConsoleDemo, StopGivesTheTerminalBackAndContinueTakesItAndRepaints) {
+// Sent from outside, SIGTTIN and SIGTTOU stop the program as SIGTSTP does.
+class StoppedFromOutside : public testing::TestWithParam<int> {};
+
+TEST_P(StoppedFromOutside, GivesTheTerminalBackAndContinueTakesItAndRepaints) {
   TerminalRig terminal(Demo());
   ASSERT_TRUE(WaitForPicture(terminal));
-  terminal.SendSignal(SIGTSTP);
+  terminal.SendSignal(GetParam());
   ASSERT_TRUE(terminal.WaitForStop());
   ASSERT_TRUE(terminal.WaitForQuiet());
   EXPECT_EQ(RestorationFaults(terminal), "");
@@ -337,6 +342,34 @@ TEST(ConsoleDemo, StopGivesTheTerminalBackAndContinueTakesItAndRepaints) {
   terminal.Type("q");
   ASSERT_TRUE(terminal.WaitForExit());
   EXPECT_EQ(RestorationFaults(terminal), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(ConsoleDemo, StoppedFromOutside, testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
+                         [](const testing::TestParamInfo<int>& test) { return std::string(sigabbrev_np(test.param)); });
+
+// An interactive dash runs the program as a job; stopped from outside, the program gives
+// the terminal back to the shell, which takes fg as a command and brings it back.
+TEST(ConsoleDemo, StoppedFromOutsideUnderAJobControlShellComesBackWithFg) {
+  // Its prompt and job reports go to the terminal, not to the rig's pipes.
+  TerminalRig terminal(rig::LaunchOptions{
+      {"/bin/dash", "-c", "exec /bin/dash -i >/dev/tty 2>&1"}, {}, {{"PS1", "$ "}, {"ENV", std::nullopt}}, {}});
+  ASSERT_TRUE(terminal.WaitForText(1, "$")) << terminal.ScreenText();
+  terminal.Type(DemoBinary() + "\r");
+  ASSERT_TRUE(WaitForPicture(terminal)) << terminal.ScreenText();
+  kill(terminal.ForegroundGroup(), SIGTTIN);
+  ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.ScreenText().find("Stopped") != std::string::npos; }))
+      << terminal.ScreenText();
+  ASSERT_TRUE(terminal.WaitForQuiet());
+  EXPECT_EQ(RestorationFaults(terminal), "");
+  terminal.Type("fg\r");
+  ASSERT_TRUE(WaitForPicture(terminal)) << terminal.ScreenText();
+  terminal.Type("q");
+  ASSERT_TRUE(terminal.WaitUntil([&] {
+    return terminal.RowText(terminal.Cursor().row) == "$" && terminal.Cursor().col == 3;
+  })) << terminal.ScreenText();
+  EXPECT_EQ(RestorationFaults(terminal), "");
+  terminal.Type("exit\r");
+  ASSERT_TRUE(terminal.WaitForExit());
 }
 
 TEST(ConsoleDemo, PushesTheLinesAlreadyShownIntoTheScrollback) {

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "colours.h"
 #include "console.h"
+#include "cursor_shape.h"
 #include "mode_tracker.h"
 #include "signals.h"
 #include "speaker.h"
@@ -533,6 +535,7 @@ std::string RestorationFaults(const ChildEnding& ending) {
   if (modes.LastAction(rig::kAutowrapMode) != rig::ModeAction::Set) faults += "autowrap left off; ";
   if (modes.LastAction(rig::kMetaSendsEscapeMode) != rig::ModeAction::Restore) faults += "mode 1036 not restored; ";
   if (modes.KittyStackDepth() != 0) faults += "kitty flags left pushed; ";
+  if (modes.KittyPopsPastEmpty() != 0) faults += "kitty flags popped past the program's own; ";
   if (ending.unreadInput != 0) faults += "typed input left for the shell; ";
   return faults;
 }
@@ -621,6 +624,108 @@ INSTANTIATE_TEST_SUITE_P(AfterTheEndOrABreak, LateBreakSignals,
                          [](const testing::TestParamInfo<LateBreakCase>& test) {
                            return std::string(test.param.name);
                          });
+
+// --- A fatal signal in the middle of a step of the ending ------------------------------
+
+// The host holds the terminal in a job of its own under a session leader, as under a
+// job-control shell. It puts itself in the background and takes one step of an ending;
+// the kernel stops it at the step's first touch of the terminal: its first write where
+// TOSTOP is set, its first change of settings where not. The leader then sends the fatal
+// signal, gives the job the terminal again and continues it, so the signal comes at that
+// one point, every time.
+struct MidStepCase {
+  const char* name;
+  bool stopOnOutput;  // TOSTOP
+  Ending step;
+};
+
+void PrintTo(const MidStepCase& step, std::ostream* out) { *out << step.name; }
+
+[[noreturn]] void RunJobThatEndsInTheBackground(int tty, const Ending& step) {
+  alarm(kChildWatchdogSeconds);
+  // A shell gives its jobs the stop signals' default actions.
+  std::signal(SIGTTIN, SIG_DFL);
+  std::signal(SIGTTOU, SIG_DFL);
+  TerminalHost host(dup(tty), ProfileFor("xterm-256color"));
+  if (host.Start() != 0) _exit(kStartFailed);
+  if (host.WaitKey() != PcKey{'k', 0}) _exit(kUnexpectedKey);
+  host.SetCursorShape(kHiddenShape);
+  ScreenImage page{};
+  PutCell(page, 1, 3, Cell{'#', kLightGreyOnBlack});
+  host.Present(page, CursorPosition{1, 1});
+  tcsetpgrp(tty, getsid(0));  // the leader's group takes the terminal
+  step(host);
+  _exit(kEndingReturned);
+}
+
+// The session leader: reports the job's wait status on `report`.
+[[noreturn]] void LeadTheJob(int tty, const Ending& step, int report) {
+  setsid();
+  ioctl(tty, TIOCSCTTY, 0);
+  std::signal(SIGTTOU, SIG_IGN);  // it takes the terminal back from the background
+  int go[2];
+  if (pipe(go) != 0) _exit(kStartFailed);
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    char byte = 0;
+    if (read(go[0], &byte, 1) != 1) _exit(kStartFailed);
+    RunJobThatEndsInTheBackground(tty, step);
+  }
+  setpgid(job, job);
+  tcsetpgrp(tty, job);
+  [[maybe_unused]] const ssize_t started = write(go[1], "g", 1);
+  int status = 0;
+  waitpid(job, &status, WUNTRACED);
+  if (WIFSTOPPED(status)) {
+    kill(job, SIGSEGV);
+    tcsetpgrp(tty, job);
+    kill(job, SIGCONT);
+    waitpid(job, &status, 0);
+  }
+  [[maybe_unused]] const ssize_t reported = write(report, &status, sizeof status);
+  _exit(0);
+}
+
+class FatalSignalMidStep : public testing::TestWithParam<MidStepCase> {};
+
+TEST_P(FatalSignalMidStep, RestoresWhatTheStepHadNotAndNothingTwice) {
+  const MidStepCase& mid = GetParam();
+  Pty pty(80, 25);
+  termios settings = pty.found;
+  if (mid.stopOnOutput) settings.c_lflag |= TOSTOP;
+  tcsetattr(pty.slave, TCSANOW, &settings);
+  pty.found = settings;
+  pty.Type(kKittyFlagsReply + kDeviceAttributesReply + "k");
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t leader = fork();
+  if (leader == 0) LeadTheJob(pty.slave, mid.step, report[1]);
+  close(report[1]);
+  ChildEnding ending;
+  int leaderStatus = 0;
+  ending.output = ReadUntil(pty, leader, leaderStatus, "");
+  ending.output += pty.Read(kQuietMs);
+  ASSERT_EQ(read(report[0], &ending.status, sizeof ending.status), ssize_t(sizeof ending.status));
+  close(report[0]);
+  ASSERT_TRUE(WIFSIGNALED(ending.status)) << "exit status " << WEXITSTATUS(ending.status);
+  EXPECT_EQ(WTERMSIG(ending.status), SIGSEGV);
+  tcgetattr(pty.slave, &ending.after);
+  EXPECT_TRUE(SameSettings(ending.after, pty.found)) << "terminal settings not restored";
+  EXPECT_EQ(RestorationFaults(ending), "");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(OfTheEnding, FatalSignalMidStep, testing::Values(
+    // Stopped before the cursor it shows has gone out.
+    MidStepCase{"ShowingTheCursor", true, [](TerminalHost& host) {
+      host.SetCursorShape(kColourUnderlineShape);
+      host.Present(ScreenImage{}, CursorPosition{1, 1});
+    }},
+    // Stopped once the way back has gone out, as the settings found go back.
+    MidStepCase{"GivingTheTerminalBack", false, [](TerminalHost& host) { host.Release(); }}),
+    [](const testing::TestParamInfo<MidStepCase>& test) { return std::string(test.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace console::terminal

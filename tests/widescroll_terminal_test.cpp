@@ -74,6 +74,7 @@ std::string RestorationFaults(const TerminalRig& terminal) {
   if (terminal.Modes().LastAction(rig::kAutowrapMode) == rig::ModeAction::Reset) faults += "autowrap left off; ";
   if (!terminal.PenIsDefault()) faults += "colours not reset; ";
   if (terminal.Modes().KittyStackDepth() != 0) faults += "kitty keyboard flags left pushed; ";
+  if (terminal.Modes().KittyPopsPastEmpty() != 0) faults += "kitty keyboard flags popped past the program's own; ";
   return faults;
 }
 

@@ -12,6 +12,7 @@
 #include "ending_signals.h"
 #include "speaker.h"
 #include "unfinished_files.h"
+#include "write_all.h"
 
 namespace console::terminal {
 
@@ -23,6 +24,10 @@ using posix::kFatalSignals;
 constexpr std::size_t kRestoreCapacity = 512;
 constexpr std::size_t kReadChunk = 64;
 constexpr int kFatalFlags = SA_RESETHAND | SA_NODEFER;
+constexpr std::array kTerminalAccessSignals = {SIGTTIN, SIGTTOU};
+// The call that touched the terminal from the background starts again once continued;
+// the signal acts inside its own handler.
+constexpr int kTerminalAccessFlags = SA_RESTART | SA_NODEFER;
 
 // The tiny state the handlers reach; everything else lives in the host.
 struct HandlerState {
@@ -35,6 +40,7 @@ struct HandlerState {
   bool emergencySilencesTone = false;
   std::array<char, kRestoreCapacity> emergencyBytes{};
   std::atomic<std::size_t> emergencyLength{0};
+  sigset_t restoringSignals{};  // the ones whose handler restores the terminal
 };
 HandlerState handlerState;
 
@@ -53,13 +59,43 @@ void OnResize(int) { Record(SignalEvent::Resize); }
 void OnStop(int) { Record(SignalEvent::Stop); }
 void OnContinue(int) { Record(SignalEvent::Continue); }
 
+struct sigaction ActionOf(void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  return action;
+}
+
+// The default action of a stop signal, taken now (the signal must not be blocked);
+// returns once continued, with the handler back.
+void StopAtOnce(int signal) {
+  struct sigaction ours {};
+  const struct sigaction defaultAction = ActionOf(SIG_DFL, 0);
+  sigaction(signal, &defaultAction, &ours);
+  raise(signal);
+  sigaction(signal, &ours, nullptr);
+}
+
+// From outside, while the program has the terminal in the foreground, a stop like any
+// other: the terminal goes back first. In the background the kernel sends it because
+// the program touched a terminal that is not its own now: nothing to give back.
+void OnTerminalAccess(int signal) {
+  const int savedErrno = errno;
+  const int fd = handlerState.emergencyFd;
+  if (fd >= 0 && tcgetpgrp(fd) == getpgrp())
+    Record(SignalEvent::Stop);
+  else
+    StopAtOnce(signal);
+  errno = savedErrno;
+}
+
 // The way back in its async-signal-safe form: the prebuilt bytes, the settings found,
 // the keys typed for the program dropped, the tone stopped. Once only.
 void RestoreTerminalNow() {
   if (!handlerState.emergencyArmed.exchange(false)) return;
   const int fd = handlerState.emergencyFd;
-  [[maybe_unused]] const ssize_t written =
-      write(fd, handlerState.emergencyBytes.data(), handlerState.emergencyLength.load());
+  posix::WriteAll(fd, std::string_view(handlerState.emergencyBytes.data(), handlerState.emergencyLength.load()));
   tcsetattr(fd, TCSANOW, &handlerState.emergencyTermios);
   tcflush(fd, TCIFLUSH);
   if (handlerState.emergencySilencesTone) SilenceConsoleTone(fd);
@@ -70,14 +106,6 @@ void OnFatalSignal(int signal) {
   posix::RemoveUnfinishedFiles();  // unlinks only: a save cut off leaves no temporary file
   RestoreTerminalNow();
   std::raise(signal);
-}
-
-struct sigaction ActionOf(void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  return action;
 }
 
 int Handle(std::vector<SignalRecorder::SavedDisposition>& saved, int signal, void (*handler)(int), int flags) {
@@ -100,12 +128,18 @@ int MakePipe() {
   return 0;
 }
 
+int HandleFatal(std::vector<SignalRecorder::SavedDisposition>& saved, int signal) {
+  sigaddset(&handlerState.restoringSignals, signal);
+  return Handle(saved, signal, &OnFatalSignal, kFatalFlags);
+}
+
 int InstallFatalHandlers(std::vector<SignalRecorder::SavedDisposition>& saved) {
+  sigemptyset(&handlerState.restoringSignals);
   for (int signal : kFatalSignals)
-    if (int error = Handle(saved, signal, &OnFatalSignal, kFatalFlags)) return error;
+    if (int error = HandleFatal(saved, signal)) return error;
   // The real-time signals end the process too; their numbers are known only at run time.
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-    if (int error = Handle(saved, signal, &OnFatalSignal, kFatalFlags)) return error;
+    if (int error = HandleFatal(saved, signal)) return error;
   return 0;
 }
 
@@ -116,6 +150,8 @@ int InstallHandlers(std::vector<SignalRecorder::SavedDisposition>& saved) {
   if (int error = Handle(saved, SIGPIPE, SIG_IGN, 0)) return error;
   if (int error = Handle(saved, SIGWINCH, &OnResize, SA_RESTART)) return error;
   if (int error = Handle(saved, SIGTSTP, &OnStop, SA_RESTART)) return error;
+  for (int signal : kTerminalAccessSignals)
+    if (int error = Handle(saved, signal, &OnTerminalAccess, kTerminalAccessFlags)) return error;
   return Handle(saved, SIGCONT, &OnContinue, SA_RESTART);
 }
 
@@ -137,6 +173,8 @@ void SignalRecorder::Uninstall() {
   DisarmEmergencyRestore();
   for (auto saved = saved_.rbegin(); saved != saved_.rend(); ++saved) sigaction(saved->signal, &saved->action, nullptr);
   saved_.clear();
+  sigemptyset(&handlerState.restoringSignals);
+  handlerState.emergencyFd = -1;
   handlerState.breakFlag.store(nullptr);
   close(handlerState.pipeRead);
   close(handlerState.pipeWrite);
@@ -158,8 +196,7 @@ std::vector<SignalEvent> SignalRecorder::TakeEvents() {
 }
 
 void SignalRecorder::ArmEmergencyRestore(const EmergencyRestore& restore) {
-  // Disarmed while the bytes change, so a handler never sees half of them.
-  handlerState.emergencyArmed.store(false);
+  const Hold held;  // a handler never sees half of the bytes
   const std::size_t length = std::min(restore.bytes.size(), kRestoreCapacity);
   std::memcpy(handlerState.emergencyBytes.data(), restore.bytes.data(), length);
   handlerState.emergencyLength.store(length);
@@ -177,12 +214,9 @@ void SignalRecorder::ReclaimFileSizeSignal() {
   sigaction(SIGXFSZ, &fatal, nullptr);
 }
 
-void SignalRecorder::StopProcess() {
-  struct sigaction ours {};
-  const struct sigaction defaultAction = ActionOf(SIG_DFL, 0);
-  sigaction(SIGTSTP, &defaultAction, &ours);
-  std::raise(SIGTSTP);  // returns once continued
-  sigaction(SIGTSTP, &ours, nullptr);
-}
+void SignalRecorder::StopProcess() { StopAtOnce(SIGTSTP); }
+
+SignalRecorder::Hold::Hold() { pthread_sigmask(SIG_BLOCK, &handlerState.restoringSignals, &before_); }
+SignalRecorder::Hold::~Hold() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 }  // namespace console::terminal

@@ -3,7 +3,9 @@
 // the pipe and does the work. Every signal whose default action ends the process
 // puts the terminal back with prebuilt bytes and the termios found, then takes its
 // default action. SIGPIPE is ignored, so that a write to a reader that has gone fails
-// and is reported like any other write failure.
+// and is reported like any other write failure. SIGTTIN and SIGTTOU sent from outside
+// while the program has the terminal are stops like SIGTSTP; sent by the kernel to a
+// program in the background, they stop it at once, as they would by default.
 #pragma once
 
 #include <signal.h>
@@ -19,7 +21,7 @@ namespace console::terminal {
 enum class SignalEvent : char {
   Break = 'b',     // SIGINT, SIGTERM, SIGHUP, SIGQUIT
   Resize = 'w',    // SIGWINCH
-  Stop = 't',      // SIGTSTP
+  Stop = 't',      // SIGTSTP, and SIGTTIN or SIGTTOU in the foreground
   Continue = 'c',  // SIGCONT
 };
 // clang-format on
@@ -51,8 +53,9 @@ class SignalRecorder {
   // The events recorded since the last call, oldest first.
   std::vector<SignalEvent> TakeEvents();
 
-  // What a fatal signal restores, before the default action. Replaced whenever the
-  // modes change; disarmed once the terminal has been given back. The fatal signals
+  // What a fatal signal restores, before the default action. Replaced, inside a Hold,
+  // whenever what the terminal shows changes; disarmed, in the same Hold, once the
+  // terminal has been given back. The fatal signals
   // keep their handlers all the same, and so do the break signals: a signal that
   // comes while the program ends never decides how it ends.
   void ArmEmergencyRestore(const EmergencyRestore& restore);
@@ -64,6 +67,20 @@ class SignalRecorder {
 
   // A stop from outside: the terminal has been given back; stop now as SIGTSTP would.
   void StopProcess();
+
+  // Holds back every signal that restores the terminal while it lives, so that a change
+  // to the terminal and the emergency restore's record of it happen as one: the restore
+  // then never undoes what was not done, nor undoes twice what was.
+  class Hold {
+   public:
+    Hold();
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    sigset_t before_{};
+  };
 
   struct SavedDisposition {
     int signal;

@@ -78,6 +78,7 @@ TerminalHost::~TerminalHost() {
 
 int TerminalHost::Start() {
   if (const int error = signals_.Install()) return error;
+  const SignalRecorder::Hold held;  // raw mode and the modes come with their emergency restore
   if (const int error = raw_.Enter(tty_)) {
     GiveBack(Leaving::ForAFailedStart);
     return error;
@@ -90,6 +91,7 @@ int TerminalHost::Start() {
     GiveBack(Leaving::ForAFailedStart);
     return error;
   }
+  ArmEmergencyRestore();
   decoder_.AwaitReplies(Now());
   state_ = State::Running;
   return 0;
@@ -108,7 +110,6 @@ std::string TerminalHost::SwitchModesOn() {
   }
   if (profile_.asksCursorStyle) out += sequences::kCursorStyleQuery;
   out += sequences::kDeviceAttributesQuery;
-  ArmEmergencyRestore();
   return out;
 }
 
@@ -120,26 +121,26 @@ std::string TerminalHost::AskForPageSize() const {
 }
 
 // The one way back, for every way out: each step undoes one thing the start set up,
-// in this order. A fatal signal takes the same steps in RestoreTerminalNow.
+// in this order. A fatal signal takes the same steps in RestoreTerminalNow; held back
+// while they are taken, it finds them taken and sends nothing again.
 void TerminalHost::GiveBack(Leaving leaving) {
-  if (leaving != Leaving::ForAFailedStart) WriteAll(MoveBelowWhatIsShown());
-  WriteAll(CursorRestore() + modes_.LeaveAll());
+  {
+    const SignalRecorder::Hold held;
+    WriteAll(leaving == Leaving::ForAFailedStart ? ModesUndone() : WayBack());
+    raw_.Restore();
+    signals_.DisarmEmergencyRestore();
+  }
   if (leaving != Leaving::ForAStop) modes_.Clear();
-  raw_.Restore();
   // Keys typed for the program stay with it rather than reach the shell as commands.
   if (leaving == Leaving::ForTheEnd) tcflush(tty_, TCIFLUSH);
-  GiveBackSignals(leaving);
+  if (leaving == Leaving::ForAFailedStart) signals_.Uninstall();
   speaker_.Silence();
   if (leaving == Leaving::ForTheEnd) signals_.ReclaimFileSizeSignal();
 }
 
-void TerminalHost::GiveBackSignals(Leaving leaving) {
-  switch (leaving) {
-    case Leaving::ForAStop: return;
-    case Leaving::ForTheEnd: signals_.DisarmEmergencyRestore(); return;
-    case Leaving::ForAFailedStart: signals_.Uninstall(); return;
-  }
-}
+// The cursor below what is shown, then the cursor and every mode as they were found.
+std::string TerminalHost::WayBack() const { return MoveBelowWhatIsShown() + ModesUndone(); }
+std::string TerminalHost::ModesUndone() const { return CursorRestore() + modes_.LeaveAll(); }
 
 // The shell's next line goes below the picture and below the cursor, or below the
 // size notice where that is what the terminal shows.
@@ -180,7 +181,7 @@ void TerminalHost::Show() {
     noticeFor_ = size_;
     renderer_.Invalidate();
   }
-  WriteAll(out);
+  SendAndArm(out);  // where the way back puts the cursor moves with what is shown
 }
 
 // Only the latest control goes out with the next update: it says all the cursor is.
@@ -203,7 +204,6 @@ void TerminalHost::TakeShownCursor(std::uint16_t shape) {
   cursorHiddenShown_ = hidden;
   programsShapeShown_ = programsShape;
   shapeChanged_ = shapeChanged_ || programsShape;
-  ArmEmergencyRestore();
 }
 
 // The terminal's own cursor back: its shape (the style it reported, as far as it has by
@@ -250,6 +250,15 @@ ansi::TerminalSize TerminalHost::ReadSize() const {
 }
 
 bool TerminalHost::WriteAll(std::string_view bytes) { return state_ == State::Lost || posix::WriteAll(tty_, bytes); }
+
+// A fatal signal finds the emergency restore matching what has gone out: it comes
+// before the bytes or after them and the restore's new record, never between.
+bool TerminalHost::SendAndArm(std::string_view bytes) {
+  const SignalRecorder::Hold held;
+  const bool sent = WriteAll(bytes);
+  ArmEmergencyRestore();
+  return sent;
+}
 
 // Running, with the terminal ours to give back.
 bool TerminalHost::HoldsTerminal() const { return state_ == State::Running || state_ == State::AwaitingContinue; }
@@ -345,8 +354,7 @@ void TerminalHost::TakeKittyReply() {
   ansi::QueryReplies& replies = profile_.replies;
   if (replies.attributesAnswered || replies.kittyKeyboardGranted) return;
   replies.kittyKeyboardGranted = true;
-  WriteAll(modes_.Switch(sequences::kKittyPushDisambiguate, sequences::kKittyPop));
-  ArmEmergencyRestore();
+  SendAndArm(modes_.Switch(sequences::kKittyPushDisambiguate, sequences::kKittyPop));
   decoder_.SetKittyKeyboard(replies.kittyKeyboardGranted);
 }
 
@@ -416,6 +424,7 @@ void TerminalHost::Suspend() {
 // Continued: take the terminal back (someone else may have had it) and repaint whole.
 void TerminalHost::Resume() {
   if (state_ == State::NotStarted || state_ == State::Released) return;
+  const SignalRecorder::Hold held;  // raw mode comes back with the emergency restore of it
   raw_.Reenter();
   if (state_ == State::Stopped) pending_ = modes_.EnterAll() + cursorControl_ + pending_;
   size_ = ReadSize();
@@ -425,8 +434,7 @@ void TerminalHost::Resume() {
 }
 
 void TerminalHost::ArmEmergencyRestore() {
-  const std::string restore = CursorRestore() + modes_.LeaveAll();
-  signals_.ArmEmergencyRestore(EmergencyRestore{tty_, raw_.Found(), restore, profile_.consoleTone});
+  signals_.ArmEmergencyRestore(EmergencyRestore{tty_, raw_.Found(), WayBack(), profile_.consoleTone});
 }
 
 // --- Speaker -------------------------------------------------------------------

@@ -81,7 +81,8 @@ class TerminalHost final : public ClearedScreenHost {
   std::string AskForPageSize() const;
   std::string MoveBelowWhatIsShown() const;
   void GiveBack(Leaving leaving);
-  void GiveBackSignals(Leaving leaving);
+  std::string WayBack() const;
+  std::string ModesUndone() const;
   void Show();
   void AwaitInput(std::optional<ansi::Milliseconds> until);
   void ReadTerminal();
@@ -109,6 +110,7 @@ class TerminalHost final : public ClearedScreenHost {
   std::string CursorRestore() const;
   ansi::TerminalSize ReadSize() const;
   bool WriteAll(std::string_view bytes);
+  bool SendAndArm(std::string_view bytes);
 
   int tty_;
   ansi::TerminalProfile profile_;

@@ -109,7 +109,9 @@ void ModeTracker::FinishCsi(char final) {
   if (final == 'u' && leader == kKittyPushLeader) {
     ++kittyDepth_;
   } else if (final == 'u' && leader == kKittyPopLeader) {
-    kittyDepth_ = std::max(0, kittyDepth_ - Numbers(std::string_view(params_).substr(1), 1).front());
+    const int pops = Numbers(std::string_view(params_).substr(1), 1).front();
+    kittyPopsPastEmpty_ += std::max(0, pops - kittyDepth_);
+    kittyDepth_ = std::max(0, kittyDepth_ - pops);
   }
 }
 

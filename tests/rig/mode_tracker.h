@@ -45,6 +45,8 @@ class ModeTracker {
   const std::vector<TextAreaRequest>& TextAreaRequests() const { return textAreaRequests_; }
   // Kitty keyboard protocol pushes minus pops.
   int KittyStackDepth() const { return kittyDepth_; }
+  // Entries popped that the program had not pushed: the terminal's or the shell's own.
+  int KittyPopsPastEmpty() const { return kittyPopsPastEmpty_; }
 
  private:
   enum class State { Ground, Escape, Csi, String, StringEscape };
@@ -65,6 +67,7 @@ class ModeTracker {
   std::string string_;  // the text of a DCS so far
   bool inDcs_ = false;
   int kittyDepth_ = 0;
+  int kittyPopsPastEmpty_ = 0;
 };
 
 }  // namespace rig

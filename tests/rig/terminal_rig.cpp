@@ -148,6 +148,8 @@ void TerminalRig::Resize(TerminalSize size) {
 
 void TerminalRig::SendSignal(int signal) { kill(process_.ProgramId(), signal); }
 
+pid_t TerminalRig::ForegroundGroup() const { return tcgetpgrp(process_.Master()); }
+
 void TerminalRig::WriteFromAnotherProgram(std::string_view bytes) {
   if (!WriteAll(process_.Slave(), bytes)) throw std::runtime_error("the terminal takes no output");
 }

@@ -108,6 +108,8 @@ class TerminalRig {
   // Bytes typed that nobody has read: after the program, what the shell would read next.
   std::size_t UnreadInput() const;
   std::optional<ProcessEvent> Ending() const { return ending_; }
+  // The terminal's foreground process group: a job the program, such as a shell, started.
+  pid_t ForegroundGroup() const;
   // The ended program's resource usage; empty until Ending() is known.
   const std::optional<rusage>& ProgramUsage() const { return process_.ProgramUsage(); }
   bool Stopped() const { return stopped_; }
