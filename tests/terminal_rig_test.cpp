@@ -356,6 +356,8 @@ TEST(ConsoleDemo, StoppedFromOutsideUnderAJobControlShellComesBackWithFg) {
   ASSERT_TRUE(terminal.WaitForText(1, "$")) << terminal.ScreenText();
   terminal.Type(DemoBinary() + "\r");
   ASSERT_TRUE(WaitForPicture(terminal)) << terminal.ScreenText();
+  // The terminal's answers to the program's queries are the program's to read, not the shell's.
+  ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.UnreadInput() == 0; }));
   kill(terminal.ForegroundGroup(), SIGTTIN);
   ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.ScreenText().find("Stopped") != std::string::npos; }))
       << terminal.ScreenText();
