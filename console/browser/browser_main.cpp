@@ -8,6 +8,8 @@
 
 #include "browser_host.h"
 #include "browser_keys.h"
+#include "cp437.h"
+#include "cursor_lines.h"
 #include "page_frame.h"
 
 namespace console::browser {
@@ -35,6 +37,18 @@ vga::Nanoseconds FromMilliseconds(double ms) {
 }
 
 constexpr double kNoChange = -1;
+
+// The screen as the page's text mirror reads it: each cell as its Unicode character times
+// 256 plus its attribute, row by row, then the cursor as column, row times 256, and 65536
+// when it shows.
+constexpr std::size_t kMirrorCells = static_cast<std::size_t>(kCellCount);
+std::array<std::uint32_t, kMirrorCells + 1> mirror{};
+constexpr std::uint32_t kCharacterShift = 8;
+constexpr std::uint32_t kRowShift = 8;
+constexpr std::uint32_t kCursorShows = 1u << 16;
+
+// Past any screen's pixels; the module's memory grows to hold the picture.
+constexpr int kLargestSide = 8192;
 
 }  // namespace
 
@@ -73,8 +87,28 @@ EMSCRIPTEN_KEEPALIVE int browser_key(std::size_t codeLength, char32_t character,
 
 EMSCRIPTEN_KEEPALIVE void browser_break() { TheHost().BreakRequested(); }
 
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* browser_frame(double ms) {
-  return TheFrame().Draw(TheHost().Shown(), FromMilliseconds(ms));
+// The picture at the canvas's size in pixels, each at least 1 and at most kLargestSide.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* browser_frame(double ms, int width, int height) {
+  return TheFrame().Draw(TheHost().Shown(), FromMilliseconds(ms), std::clamp(width, 1, kLargestSide),
+                         std::clamp(height, 1, kLargestSide));
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* browser_screen() {
+  const ShownScreen& shown = TheHost().Shown();
+  for (std::size_t cell = 0; cell < kMirrorCells; ++cell) {
+    const std::uint8_t character = shown.page[cell * static_cast<std::size_t>(kBytesPerCell)];
+    const std::uint8_t attribute = shown.page[cell * static_cast<std::size_t>(kBytesPerCell) + 1];
+    mirror[cell] = static_cast<std::uint32_t>(Cp437ToUnicode(character)) << kCharacterShift | attribute;
+  }
+  const CursorPosition cursor = shown.cursor;
+  if (!OnScreen(cursor.col, cursor.row)) {
+    mirror[kMirrorCells] = 0;
+  } else {
+    const bool shows = vga::CursorScanLines(shown.shape).has_value();
+    mirror[kMirrorCells] = static_cast<std::uint32_t>(cursor.col) | static_cast<std::uint32_t>(cursor.row) << kRowShift |
+                           (shows ? kCursorShows : 0);
+  }
+  return mirror.data();
 }
 
 // When the picture next changes by itself, or -1 while nothing blinks.

@@ -2,14 +2,13 @@
 
 #include "cursor_lines.h"
 #include "rasteriser.h"
-#include "vga_palette.h"
 
 namespace console::browser {
 
 namespace {
 
-constexpr std::size_t kBytesPerPixel = 4;
-constexpr std::uint8_t kOpaque = 0xFF;
+// WebAssembly's memory is little-endian: red, green, blue, alpha in that order.
+constexpr vga::PixelFormat kRgba{0, 8, 16, 0xFF000000u};
 
 bool CursorShows(const ShownScreen& screen) {
   return vga::CursorScanLines(screen.shape).has_value() && OnScreen(screen.cursor.col, screen.cursor.row);
@@ -17,20 +16,16 @@ bool CursorShows(const ShownScreen& screen) {
 
 }  // namespace
 
-PageFrame::PageFrame() : colours_(vga::kFramePixels), rgba_(vga::kFramePixels * kBytesPerPixel) {}
+PageFrame::PageFrame() : colours_(vga::kFramePixels) {}
 
-const std::uint8_t* PageFrame::Draw(const ShownScreen& screen, vga::Nanoseconds sinceStart) {
+const std::uint8_t* PageFrame::Draw(const ShownScreen& screen, vga::Nanoseconds sinceStart, int width, int height) {
   const vga::RasterInput input{screen.page, screen.cursor, screen.shape, vga::BlinkPhaseAt(sinceStart)};
   vga::Rasterise(input, vga::FrameView(colours_.data(), vga::kFramePixels));
-  std::uint8_t* out = rgba_.data();
-  for (const std::uint8_t colour : colours_) {
-    const Rgb rgb = kVgaPalette[colour];
-    *out++ = rgb.red;
-    *out++ = rgb.green;
-    *out++ = rgb.blue;
-    *out++ = kOpaque;
-  }
-  return rgba_.data();
+  if (scale_.Width() != width || scale_.Height() != height) scale_ = vga::PictureScale(width, height);
+  rgba_.resize(static_cast<std::size_t>(scale_.Width()) * static_cast<std::size_t>(scale_.Height()));
+  scale_.Draw(vga::ConstFrameView(colours_.data(), vga::kFramePixels), {0, 0, scale_.Width(), scale_.Height()}, kRgba,
+              rgba_.data(), scale_.Width());
+  return reinterpret_cast<const std::uint8_t*>(rgba_.data());
 }
 
 std::optional<vga::Nanoseconds> PageFrame::NextChange(const ShownScreen& screen, vga::Nanoseconds now) {

@@ -2,8 +2,10 @@
 // scripted host with the PC keys the page's key events should have given it, and the
 // screen it shows then drawn by the rasteriser as RGBA at a moment of the blink clock.
 //
-//   expected_screen <appgen|widescroll> <blink-ms> <out.rgba> [refuse] [<code>,<scan> | break]...
+//   expected_screen <appgen|widescroll> <blink-ms> <out.rgba> [<width>x<height>] [refuse]
+//                   [<code>,<scan> | break]...
 //
+// At a size other than 720 x 400, the picture is scaled to it as the page's host scales it.
 // Runs under node (the tests call it); the keys are decimal PC codes, "0,80" for Down.
 // With "refuse", every file is refused as access denied, and the report the program then
 // writes is shown at the cursor as the pixel hosts show it.
@@ -17,10 +19,10 @@
 #include <vector>
 
 #include "generator.h"
+#include "picture_scale.h"
 #include "rasteriser.h"
 #include "scripted_host.h"
 #include "teletype.h"
-#include "vga_palette.h"
 #include "widescroll.h"
 
 namespace {
@@ -54,19 +56,36 @@ void RunUntilItWaits(ScriptedHost& host, console::Program program) {
   }
 }
 
-std::vector<std::uint8_t> Rgba(const ScriptedHost& host, double blinkMs) {
+struct Size {
+  int width = console::vga::kFrameWidth;
+  int height = console::vga::kFrameHeight;
+};
+
+bool ReadSize(std::string_view text, Size& size) {
+  const std::size_t cross = text.find('x');
+  if (cross == std::string_view::npos || cross == 0) return false;
+  for (std::size_t at = 0; at < text.size(); ++at)
+    if (at != cross && (text[at] < '0' || text[at] > '9')) return false;
+  size.width = std::atoi(std::string(text.substr(0, cross)).c_str());
+  size.height = std::atoi(std::string(text.substr(cross + 1)).c_str());
+  return size.width > 0 && size.height > 0;
+}
+
+std::vector<std::uint8_t> Rgba(const ScriptedHost& host, double blinkMs, const Size& size) {
   const auto sinceStart =
       std::chrono::duration_cast<console::vga::Nanoseconds>(std::chrono::duration<double, std::milli>(blinkMs));
   std::vector<std::uint8_t> colours(console::vga::kFramePixels);
   const console::vga::RasterInput input{host.presentedPage, host.presentedCursor, host.cursorShape,
                                         console::vga::BlinkPhaseAt(sinceStart)};
   console::vga::Rasterise(input, console::vga::FrameView(colours.data(), console::vga::kFramePixels));
+  const console::vga::PictureScale scale(size.width, size.height);
+  std::vector<std::uint32_t> packed(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+  scale.Draw(console::vga::ConstFrameView(colours.data(), colours.size()), {0, 0, size.width, size.height},
+             {0, 8, 16, 0xFF000000u}, packed.data(), size.width);
   std::vector<std::uint8_t> rgba;
-  rgba.reserve(colours.size() * 4);
-  for (const std::uint8_t colour : colours) {
-    const console::Rgb rgb = console::kVgaPalette[colour];
-    rgba.insert(rgba.end(), {rgb.red, rgb.green, rgb.blue, 0xFF});
-  }
+  rgba.reserve(packed.size() * 4);
+  for (const std::uint32_t pixel : packed)
+    for (int shift = 0; shift < 32; shift += 8) rgba.push_back(static_cast<std::uint8_t>(pixel >> shift));
   return rgba;
 }
 
@@ -87,6 +106,8 @@ int main(int argc, char** argv) {
   }
   ScriptedHost host;
   int firstKey = kFirstKeyArgument;
+  Size size;
+  if (argc > firstKey && ReadSize(argv[firstKey], size)) ++firstKey;
   const bool refuse = argc > firstKey && std::string_view(argv[firstKey]) == "refuse";
   if (refuse) {
     host.createError = EACCES;
@@ -100,7 +121,7 @@ int main(int argc, char** argv) {
   }
   RunUntilItWaits(host, program);
   if (refuse) console::vga::WriteAtCursor(host.presentedPage, host.presentedCursor, host.standardOutput);
-  const std::vector<std::uint8_t> rgba = Rgba(host, std::atof(argv[2]));
+  const std::vector<std::uint8_t> rgba = Rgba(host, std::atof(argv[2]), size);
   std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(rgba.data()), static_cast<std::streamsize>(rgba.size()));
   return out ? 0 : 1;

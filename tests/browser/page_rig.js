@@ -111,9 +111,10 @@ class PageRig {
     fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
   }
 
-  // Opens a program's page and waits for its first picture. `prepare` runs in the page
-  // before its scripts, after the recording is set up.
-  async open(program, viewport = { width: 1280, height: 900 }, query = '', prepare = null) {
+  // Opens a program's page and waits for its first picture: by default in a window where
+  // the picture shows at its own size, pixel for pixel. `prepare` runs in the page before
+  // its scripts, after the recording is set up.
+  async open(program, viewport = { width: 1100, height: 900 }, query = '', prepare = null) {
     const page = await this.browser.newPage();
     page.on('pageerror', (error) => assert.fail(`the page failed: ${error.message}`));
     await page.setViewport(viewport);
@@ -179,30 +180,34 @@ async function pressKeys(page, steps) {
   return pcKeys;
 }
 
+// The canvas's pixels, its size, and the blink clock's time of its picture.
 async function readCanvas(page) {
-  const { base64, drawnAt } = await page.evaluate(() => {
+  const { base64, drawnAt, width, height } = await page.evaluate(() => {
     const canvas = document.getElementById('screen');
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let binary = '';
     for (let at = 0; at < data.length; at += 0x8000) binary += String.fromCharCode(...data.subarray(at, at + 0x8000));
-    return { base64: btoa(binary), drawnAt: window.browserPage.screen.drawnAt };
+    const { width: canvasWidth, height: canvasHeight } = canvas;
+    return { base64: btoa(binary), drawnAt: window.browserPage.screen.drawnAt, width: canvasWidth, height: canvasHeight };
   });
-  return { pixels: Buffer.from(base64, 'base64'), drawnAt };
+  return { pixels: Buffer.from(base64, 'base64'), drawnAt, width, height };
 }
 
 // The picture the rasteriser draws for the program run with these PC keys on the scripted
-// host, at that moment of the blink clock.
-function expectedPicture(program, pcKeys, drawnAt) {
+// host, at that moment of the blink clock, scaled to the size given as the page's host
+// scales it.
+function expectedPicture(program, pcKeys, drawnAt, width = kWidth, height = kHeight) {
   const out = path.join(temporaryFolder('browser-test-picture-'), 'expected.rgba');
-  const run = spawnSync(process.execPath, [process.env.EXPECTED_SCREEN, program, String(drawnAt), out, ...pcKeys]);
+  const size = `${width}x${height}`;
+  const run = spawnSync(process.execPath, [process.env.EXPECTED_SCREEN, program, String(drawnAt), out, size, ...pcKeys]);
   assert.equal(run.status, 0, `expected_screen failed: ${run.stderr}`);
   const pixels = fs.readFileSync(out);
   fs.rmSync(path.dirname(out), { recursive: true });
   return pixels;
 }
 
-function assertSamePicture(actual, expected, what) {
-  assert.equal(actual.length, kWidth * kHeight * 4, `${what}: the canvas is 720 x 400`);
+function assertSamePicture(actual, expected, what, width = kWidth, height = kHeight) {
+  assert.equal(actual.length, expected.length, `${what}: the canvas is the picture's size`);
   if (actual.equals(expected)) return;
   let differing = 0;
   let first = -1;
@@ -212,16 +217,18 @@ function assertSamePicture(actual, expected, what) {
       if (first < 0) first = at / 4;
     }
   }
-  const x = first % kWidth;
-  const y = Math.floor(first / kWidth);
-  const cell = `column ${Math.floor(x / kCellWidth) + 1}, row ${Math.floor(y / kCellHeight) + 1}`;
+  const x = first % width;
+  const y = Math.floor(first / width);
+  const across = (x * kWidth) / width;
+  const down = (y * kHeight) / height;
+  const cell = `column ${Math.floor(across / kCellWidth) + 1}, row ${Math.floor(down / kCellHeight) + 1}`;
   assert.fail(`${what}: ${differing} pixels differ from the rasteriser's, the first at (${x}, ${y}) in ${cell}`);
 }
 
 // The canvas shows what the rasteriser draws for the program given these PC keys.
 async function assertShows(page, program, pcKeys, what) {
-  const { pixels, drawnAt } = await readCanvas(page);
-  assertSamePicture(pixels, expectedPicture(program, pcKeys, drawnAt), what);
+  const { pixels, drawnAt, width, height } = await readCanvas(page);
+  assertSamePicture(pixels, expectedPicture(program, pcKeys, drawnAt, width, height), what, width, height);
 }
 
 function paeth(left, above, corner) {

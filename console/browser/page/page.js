@@ -2,9 +2,11 @@
 // saved files and the end of a run. Each run is a fresh instance of the program's module,
 // so a run starts as the program does on a PC, with nothing left over from the last one.
 import { Screen, kHeight, kWidth } from './screen.js';
+import { ScreenMirror } from './mirror.js';
 import { keyOf } from './keyboard.js';
 import { Speaker } from './speaker.js';
 import { downloadStore } from './download.js';
+import { TouchKeys } from './touch_keys.js';
 
 const kExitCodeAfterBreak = 255;
 
@@ -14,11 +16,31 @@ function endingText(name, exitCode) {
   return `${name} ended with exit status ${exitCode}.`;
 }
 
+const kSoftKeyboardKey = 229;
+// What an edit of the typing field means to the program.
+const kInputKeys = {
+  deleteContentBackward: 'Backspace',
+  insertLineBreak: 'Enter',
+  insertParagraph: 'Enter',
+};
+
+const namedKey = (code) => ({ code, character: 0, shift: false, alt: false, ctrl: false, numLock: false });
+const textKey = (character) => ({
+  code: '',
+  character: character.codePointAt(0),
+  shift: false,
+  alt: false,
+  ctrl: false,
+  numLock: false,
+});
+
 // `programArguments` are the program's command line, for pages that give one; `fileStore`
 // takes the saved files (create(name) says whether it takes one, offer(name, bytes, shelf)).
 export function startPage({ name, createProgram, wasmUrl, programArguments = [], fileStore = downloadStore }) {
   const element = (id) => document.getElementById(id);
-  const screen = new Screen(element('screen'), element('screen-frame'), element('aspect'));
+  const mirror = new ScreenMirror(element('mirror'), element('spoken'));
+  const screen = new Screen(element('screen'), element('screen-frame'), element('aspect'), mirror);
+  const typing = element('typing');
   const speaker = new Speaker(element('sound'));
   const status = element('status');
   // Compiled once; every run instantiates it afresh.
@@ -30,6 +52,7 @@ export function startPage({ name, createProgram, wasmUrl, programArguments = [],
   function startRun() {
     element('ended').hidden = true;
     element('break').disabled = false;
+    touchKeys.enable(true);
     run = new ProgramRun(name, createProgram, compiled, programArguments, {
       screen,
       speaker,
@@ -38,6 +61,7 @@ export function startPage({ name, createProgram, wasmUrl, programArguments = [],
       standardOutput: (text) => status.append(text),
       ended: (exitCode) => {
         element('break').disabled = true;
+        touchKeys.enable(false);
         element('ended-text').textContent = endingText(name, exitCode);
         element('ended').hidden = false;
         element('again').focus();
@@ -46,25 +70,72 @@ export function startPage({ name, createProgram, wasmUrl, programArguments = [],
     window.browserPage = run; // for the page's tests
   }
 
-  // Keys go to the program while it runs, before the browser's shortcuts see them.
+  const running = () => run && run.running;
+  // The program has the keys unless the user took the focus to one of the page's links or
+  // controls (Alt alone does that).
+  const programHasKeys = () => {
+    const focused = document.activeElement;
+    return !focused || focused === document.body || focused === typing;
+  };
+  // Alt pressed and let go with no key between leaves the program's keys for the page.
+  let altAlone = false;
+
+  // Keys go to the program while it runs, before the browser's shortcuts see them. A soft
+  // keyboard's keys (code 229, no key name) come as text into the typing field instead.
   window.addEventListener(
     'keydown',
     (event) => {
       speaker.unlock();
-      if (!run || !run.running) return;
+      altAlone = event.key === 'Alt' && !event.repeat;
+      if (!running() || !programHasKeys()) return;
+      if (event.isComposing || event.keyCode === kSoftKeyboardKey) return;
       event.preventDefault();
-      if (!event.isComposing) run.key(keyOf(event));
+      run.key(keyOf(event));
     },
     { capture: true },
   );
   window.addEventListener(
     'keyup',
     (event) => {
-      if (run && run.running) event.preventDefault(); // a lone Alt would open a menu
+      if (!running() || !programHasKeys()) return;
+      event.preventDefault(); // a lone Alt would open the browser's menu
+      if (event.key === 'Alt' && altAlone) element('about').focus();
+      altAlone = false;
     },
     { capture: true },
   );
   window.addEventListener('pointerdown', () => speaker.unlock(), { capture: true });
+
+  // Text from the typing field, a soft keyboard's above all, as the PC's characters.
+  const typeText = (text) => {
+    if (!running()) return;
+    for (const character of text) run.key(textKey(character));
+  };
+  typing.addEventListener('beforeinput', (event) => {
+    const named = kInputKeys[event.inputType];
+    if (named) {
+      event.preventDefault();
+      if (running()) run.key(namedKey(named));
+    } else if (event.inputType === 'insertText' && !event.isComposing && event.cancelable) {
+      event.preventDefault();
+      typeText(event.data ?? '');
+    }
+  });
+  typing.addEventListener('compositionend', (event) => {
+    typeText(event.data ?? '');
+    typing.value = '';
+  });
+  typing.addEventListener('input', (event) => {
+    if (event.isComposing || !typing.value) return;
+    typeText(typing.value); // what a browser put there without asking first
+    typing.value = '';
+  });
+  // A tap or click on the screen gives it the keys, and a phone its keyboard.
+  element('screen').addEventListener('click', () => typing.focus());
+  const touchKeys = new TouchKeys(element('touch-keys'), typing, {
+    key: (key) => running() && run.key(key),
+    breakRequest: () => running() && run.breakRequest(),
+  });
 
   element('break').addEventListener('click', (event) => {
     event.currentTarget.blur(); // the keys stay the program's
@@ -130,9 +201,15 @@ class ProgramRun {
     createProgram(this.module);
   }
 
-  framePixels(at) {
-    const pointer = this.module._browser_frame(at);
-    return new Uint8ClampedArray(this.module.HEAPU8.buffer, pointer, kWidth * kHeight * 4);
+  // The host's screen as the text mirror reads it (ScreenMirror.update).
+  screenCells() {
+    const kCellsAndCursor = 80 * 25 + 1;
+    return new Uint32Array(this.module.HEAPU8.buffer, this.module._browser_screen(), kCellsAndCursor);
+  }
+
+  framePixels(at, width = kWidth, height = kHeight) {
+    const pointer = this.module._browser_frame(at, width, height);
+    return new Uint8ClampedArray(this.module.HEAPU8.buffer, pointer, width * height * 4);
   }
 
   nextBlinkEdge(at) {
