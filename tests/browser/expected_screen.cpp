@@ -6,6 +6,8 @@
 //                   [<code>,<scan> | break]...
 //
 // At a size other than 720 x 400, the picture is scaled to it as the page's host scales it.
+// An output file named *.txt gets the screen's 25 rows as UTF-8 text instead, for the
+// page's text mirror.
 // Runs under node (the tests call it); the keys are decimal PC codes, "0,80" for Down.
 // With "refuse", every file is refused as access denied, and the report the program then
 // writes is shown at the cursor as the pixel hosts show it.
@@ -18,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cp437.h"
 #include "generator.h"
 #include "picture_scale.h"
 #include "rasteriser.h"
@@ -89,6 +92,19 @@ std::vector<std::uint8_t> Rgba(const ScriptedHost& host, double blinkMs, const S
   return rgba;
 }
 
+// The rows in Unicode, one a line, as the page's text mirror holds them.
+std::string Text(const ScriptedHost& host) {
+  std::string text;
+  for (int row = 1; row <= console::kRows; ++row) {
+    if (row > 1) text += '\n';
+    for (int col = 1; col <= console::kColumns; ++col) {
+      const char32_t character = console::Cp437ToUnicode(console::CellAt(host.presentedPage, col, row).character);
+      console::AppendUtf8(text, character);
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,8 +137,12 @@ int main(int argc, char** argv) {
   }
   RunUntilItWaits(host, program);
   if (refuse) console::vga::WriteAtCursor(host.presentedPage, host.presentedCursor, host.standardOutput);
-  const std::vector<std::uint8_t> rgba = Rgba(host, std::atof(argv[2]), size);
   std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
+  if (std::string_view(argv[3]).ends_with(".txt")) {
+    out << Text(host);
+    return out ? 0 : 1;
+  }
+  const std::vector<std::uint8_t> rgba = Rgba(host, std::atof(argv[2]), size);
   out.write(reinterpret_cast<const char*>(rgba.data()), static_cast<std::streamsize>(rgba.size()));
   return out ? 0 : 1;
 }

@@ -1,9 +1,11 @@
-// The screen's size on the page: the largest whole multiple of 720 x 400 that fits, each
-// device pixel one picture pixel's colour as the screenshot shows it; the 4:3 picture; a
-// narrow screen that gets the whole picture scaled down; the keys named beside the screen.
+// The screen's size on the page: a whole multiple of 720 x 400 where one is near the
+// largest size that fits, each device pixel one picture pixel's colour as the screenshot
+// shows it; any other size, the 4:3 picture and a narrow screen's included, scaled
+// smoothly by the host, the canvas holding the device pixels it covers; the keys named
+// beside the screen or below it, in sight.
 const assert = require('node:assert/strict');
 const { after, before, test } = require('node:test');
-const { PageRig, decodePng, readCanvas } = require('./page_rig.js');
+const { PageRig, assertShows, decodePng, readCanvas } = require('./page_rig.js');
 
 const kWidth = 720;
 const kHeight = 400;
@@ -16,19 +18,18 @@ after(async () => {
   await rig.stop();
 });
 
-const screenBox = (page) =>
-  page.$eval('#screen', (canvas) => {
-    const box = canvas.getBoundingClientRect();
-    return { left: box.left, top: box.top, width: box.width, height: box.height };
+const boxOf = (page, selector) =>
+  page.$eval(selector, (element) => {
+    const box = element.getBoundingClientRect();
+    return { left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: box.width, height: box.height };
   });
 
 test('a wide window shows the picture twice its size, every pixel a picture pixel', async () => {
   const page = await rig.open('appgen', { width: 1900, height: 1100 });
-  assert.deepEqual(await screenBox(page).then(({ width, height }) => ({ width, height })), {
-    width: 2 * kWidth,
-    height: 2 * kHeight,
-  });
-  const { pixels } = await readCanvas(page);
+  const box = await boxOf(page, '#screen');
+  assert.deepEqual({ width: box.width, height: box.height }, { width: 2 * kWidth, height: 2 * kHeight });
+  const { pixels, width } = await readCanvas(page);
+  assert.equal(width, kWidth, 'the canvas holds the picture itself');
   const shot = decodePng(await (await page.$('#screen')).screenshot());
   assert.equal(shot.width, 2 * kWidth);
   let differing = 0;
@@ -41,22 +42,37 @@ test('a wide window shows the picture twice its size, every pixel a picture pixe
   assert.equal(differing, 0, 'each 2 x 2 block of the screen is one picture pixel');
 });
 
-test('the 4:3 choice fills a monitor shape; a narrow screen shows the whole picture smaller', async () => {
+test('at 1280 x 800 the picture is larger than 1x, smoothly scaled, with the keys beside it in sight', async () => {
+  const page = await rig.open('appgen', { width: 1280, height: 800 });
+  const screen = await boxOf(page, '#screen');
+  assert.ok(screen.width > kWidth, `wider than the picture itself (${screen.width})`);
+  assert.ok(Math.abs(screen.height - (screen.width * kHeight) / kWidth) < 1, 'in proportion');
+  await assertShows(page, 'appgen', [], 'the menu, scaled');
+  const keys = await boxOf(page, '.keys');
+  assert.ok(keys.left >= screen.right || keys.top >= screen.bottom, 'the key list beside the screen or below it');
+  assert.ok(keys.right <= 1280 && keys.bottom <= 800, 'and in sight');
+});
+
+test('the 4:3 choice fills a monitor shape, scaled smoothly, with no beat', async () => {
   const page = await rig.open('widescroll', { width: 1300, height: 1000 });
-  const square = await screenBox(page);
-  assert.equal(square.width % kWidth, 0, 'a whole multiple');
+  const square = await boxOf(page, '#screen');
   await page.click('#aspect');
-  const monitor = await screenBox(page);
+  await page.waitForFunction(() => document.getElementById('screen').height !== 400);
+  const monitor = await boxOf(page, '#screen');
   assert.ok(Math.abs(monitor.height - (monitor.width * 3) / 4) < 1, '4:3');
   assert.ok(monitor.width >= square.width, 'at least as wide as the whole multiple');
+  await page.waitForFunction(() => !window.browserPage.screen.frameRequested);
+  await assertShows(page, 'widescroll', [], 'the first window at 4:3');
+});
 
-  const narrow = await rig.open('appgen', { width: 360, height: 740, deviceScaleFactor: 1 });
-  const box = await screenBox(narrow);
+test('a narrow screen shows the whole picture smaller, scaled smoothly, the keys named below', async () => {
+  const page = await rig.open('appgen', { width: 360, height: 740, deviceScaleFactor: 1 });
+  const box = await boxOf(page, '#screen');
   assert.ok(box.width < kWidth && box.width > 300, 'scaled down to fit across');
-  assert.ok(box.left >= 0 && box.left + box.width <= 360, 'all of it on the screen');
+  assert.ok(box.left >= 0 && box.right <= 360, 'all of it on the screen');
   assert.ok(Math.abs(box.height - (box.width * kHeight) / kWidth) < 1, 'in proportion');
-  const legend = await narrow.$eval('.keys', (keys) => keys.textContent);
+  await assertShows(page, 'appgen', [], 'the menu, scaled down');
+  const legend = await page.$eval('.keys', (keys) => keys.textContent);
   for (const named of ['Ctrl-S or Alt-S', 'Esc', 'Enter', 'Backspace'])
     assert.ok(legend.includes(named), `the page names ${named}`);
-  assert.equal(await narrow.$('input[type=text], textarea'), null, 'no text field to focus');
 });

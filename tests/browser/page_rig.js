@@ -206,6 +206,16 @@ function expectedPicture(program, pcKeys, drawnAt, width = kWidth, height = kHei
   return pixels;
 }
 
+// The screen's 25 rows in Unicode, as the scripted host ends up with them after these keys.
+function expectedText(program, pcKeys) {
+  const out = path.join(temporaryFolder('browser-test-text-'), 'expected.txt');
+  const run = spawnSync(process.execPath, [process.env.EXPECTED_SCREEN, program, '0', out, ...pcKeys]);
+  assert.equal(run.status, 0, `expected_screen failed: ${run.stderr}`);
+  const text = fs.readFileSync(out, 'utf8');
+  fs.rmSync(path.dirname(out), { recursive: true });
+  return text;
+}
+
 function assertSamePicture(actual, expected, what, width = kWidth, height = kHeight) {
   assert.equal(actual.length, expected.length, `${what}: the canvas is the picture's size`);
   if (actual.equals(expected)) return;
@@ -272,4 +282,4 @@ function decodePng(png) {
 }
 
 module.exports = {
-  decodePng, PageRig, pressKeys, settled, readCanvas, expectedPicture, assertSamePicture, assertShows };
+  decodePng, PageRig, pressKeys, settled, readCanvas, expectedPicture, expectedText, assertSamePicture, assertShows };
