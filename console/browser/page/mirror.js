@@ -36,7 +36,7 @@ function stretchAt(text, column) {
 function fieldAt(rows, row, column) {
   const { from, text } = stretchAt(rows[row], column);
   const open = text.indexOf('[');
-  let label = open >= 0 ? text.slice(0, open).trim() : '';
+  let label = open >= 0 ? wordsOf(text.slice(0, open)) : '';
   const inside = open >= 0 ? text.slice(open + 1).replace(/\].*$/, '') : text;
   if (!label && row > 0) label = wordsOf(stretchAt(rows[row - 1], from).text);
   const holds = inside.replace(kPlaceholders, '').trim() || 'empty';
