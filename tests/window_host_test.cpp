@@ -436,6 +436,9 @@ TEST(WindowHostScaling, ThePictureScalesByWholeMultiplesPixelForPixelOrToFourByT
   program.Press("Return", {"Control_L", "Alt_L"});
   EXPECT_TRUE(program.AwaitPicture([&](const RgbPicture& window) { return FourByThreeIn(window, menu); }))
       << "4:3, smoothly scaled";
+  if (const char* folder = std::getenv("WINDOW_SCREENSHOTS")) {
+    EXPECT_TRUE(testing_support::WritePng(std::string(folder) + "/window_four_by_three.png", program.Capture()));
+  }
   program.Press("Return", {"Control_L", "Alt_L"});
   EXPECT_TRUE(program.AwaitPicture(at(1500, 850, 2))) << "back to whole multiples";
   program.Press("Return", {"Alt_L"});

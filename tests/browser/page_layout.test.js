@@ -5,7 +5,7 @@
 // beside the screen or below it, in sight.
 const assert = require('node:assert/strict');
 const { after, before, test } = require('node:test');
-const { PageRig, assertShows, decodePng, readCanvas } = require('./page_rig.js');
+const { PageRig, assertShows, decodePng, readCanvas, saveScreenshot } = require('./page_rig.js');
 
 const kWidth = 720;
 const kHeight = 400;
@@ -63,6 +63,7 @@ test('the 4:3 choice fills a monitor shape, scaled smoothly, with no beat', asyn
   assert.ok(monitor.width >= square.width, 'at least as wide as the whole multiple');
   await page.waitForFunction(() => !window.browserPage.screen.frameRequested);
   await assertShows(page, 'widescroll', [], 'the first window at 4:3');
+  await saveScreenshot(page, 'browser_four_by_three');
 });
 
 test('a narrow screen shows the whole picture smaller, scaled smoothly, the keys named below', async () => {

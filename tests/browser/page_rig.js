@@ -241,6 +241,13 @@ async function assertShows(page, program, pcKeys, what) {
   assertSamePicture(pixels, expectedPicture(program, pcKeys, drawnAt, width, height), what, width, height);
 }
 
+// With PAGE_SCREENSHOTS=<folder> in the environment, the page as it is now goes there as
+// <name>.png (the README's pictures come from docs/).
+async function saveScreenshot(page, name) {
+  const folder = process.env.PAGE_SCREENSHOTS;
+  if (folder) await page.screenshot({ path: path.join(folder, `${name}.png`) });
+}
+
 function paeth(left, above, corner) {
   const estimate = left + above - corner;
   const toLeft = Math.abs(estimate - left);
@@ -282,4 +289,5 @@ function decodePng(png) {
 }
 
 module.exports = {
-  decodePng, PageRig, pressKeys, settled, readCanvas, expectedPicture, expectedText, assertSamePicture, assertShows };
+  decodePng, PageRig, pressKeys, settled, readCanvas, expectedPicture, expectedText, assertSamePicture, assertShows,
+  saveScreenshot };

@@ -8,7 +8,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
-const { PageRig, assertShows, settled } = require('./page_rig.js');
+const { PageRig, assertShows, saveScreenshot, settled } = require('./page_rig.js');
 const { kRuns, kSavedFileSize } = require('./appgen_runs.js');
 
 const kSizes = [
@@ -23,6 +23,7 @@ const kSmallestTap = 40; // CSS pixels each way
 const kMargins = 16;
 const kSnapShare = 0.9;
 const kLastWindow = 8;
+const kScreenshotStep = 12; // in the form, the first fields typed
 
 // The page's key for each keyboard key the runs press; Alt-S is saved by Save (Ctrl-S).
 const kTouchKeys = {
@@ -123,7 +124,8 @@ for (const { size, ratio } of kApplicationDevices) {
       await page.tap('#screen'); // the typing field, and a phone's keyboard
       assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
       let composed = false;
-      for (const step of run.steps) {
+      for (const [at, step] of run.steps.entries()) {
+        if (at === kScreenshotStep && size === kSizes[0]) await saveScreenshot(page, 'browser_phone');
         if (step.type === undefined) {
           await tapKey(page, kTouchKeys[step.press]);
         } else if (!composed && step.type.length > 1) {
