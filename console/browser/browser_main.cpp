@@ -105,8 +105,8 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* browser_screen() {
     mirror[kMirrorCells] = 0;
   } else {
     const bool shows = vga::CursorScanLines(shown.shape).has_value();
-    mirror[kMirrorCells] = static_cast<std::uint32_t>(cursor.col) | static_cast<std::uint32_t>(cursor.row) << kRowShift |
-                           (shows ? kCursorShows : 0);
+    mirror[kMirrorCells] = static_cast<std::uint32_t>(cursor.col) |
+                           static_cast<std::uint32_t>(cursor.row) << kRowShift | (shows ? kCursorShows : 0);
   }
   return mirror.data();
 }
