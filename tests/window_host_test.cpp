@@ -8,10 +8,13 @@
 // there as window_*.png (the README's pictures come from docs/).
 #include <X11/Xatom.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -309,6 +312,103 @@ TEST_F(WindowHostTest, ClosingTheWindowIsABreakRequestAndEndsAtOnce) {
   program_->Close();
   EXPECT_EQ(program_->AwaitExit(), kBreakStatus);
   EXPECT_EQ(program_->StandardOutput(), "");
+}
+
+// --- Signals ---------------------------------------------------------------------------
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  bool breaks;  // a break request
+};
+const std::vector<SignalCase> kBreakSignalCases = {
+    {"SIGHUP", SIGHUP, true}, {"SIGINT", SIGINT, true}, {"SIGTERM", SIGTERM, true}, {"SIGQUIT", SIGQUIT, true}};
+const std::vector<SignalCase> kSaveSignalCases = {{"SIGHUP", SIGHUP, true},
+                                                  {"SIGQUIT", SIGQUIT, true},
+                                                  {"SIGUSR1", SIGUSR1, false},
+                                                  {"SIGALRM", SIGALRM, false},
+                                                  {"SIGRTMIN", SIGRTMIN, false}};
+
+// The names of the files created in a folder, as they come.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const fs::path& folder) : fd_(inotify_init1(IN_CLOEXEC)) {
+    inotify_add_watch(fd_, folder.c_str(), IN_CREATE);
+  }
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+  ~FolderWatch() { close(fd_); }
+
+  // False when none whose name ends so comes within a generous limit.
+  bool AwaitCreated(std::string_view suffix) const {
+    constexpr int kLimitMs = 30000;
+    alignas(inotify_event) char buffer[4096];
+    pollfd ready{fd_, POLLIN, 0};
+    while (poll(&ready, 1, kLimitMs) == 1) {
+      const ssize_t count = read(fd_, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < count;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && std::string_view(event->name).ends_with(suffix)) return true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return false;
+  }
+
+ private:
+  int fd_;
+};
+
+std::vector<std::string> TemporaryFilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".tmp") names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// As the terminal host: a break request, and the window goes at once, as when closed.
+TEST_F(WindowHostTest, HupIntTermAndQuitAreBreakRequestsThatEndTheWindowAtOnce) {
+  for (const SignalCase& c : kBreakSignalCases) {
+    SCOPED_TRACE(c.name);
+    Start(WIDESCROLL_BINARY);
+    KeyScript keys;
+    EXPECT_TRUE(SendAndExpect(Widescroll, keys));
+    kill(program_->Pid(), c.signal);
+    EXPECT_EQ(program_->AwaitExit(), kBreakStatus);
+  }
+}
+
+// The signal comes as soon as the save's temporary file is there. A break request lets
+// the save end; any other signal removes the file and ends the program as it would have.
+// A save quicker than the signal is tried again.
+TEST_F(WindowHostTest, ASignalInTheMiddleOfASaveLeavesNoTemporaryFile) {
+  constexpr int kAttempts = 10;
+  const fs::path saved = folder_ / kUntypedFileName;
+  for (const SignalCase& c : kSaveSignalCases) {
+    SCOPED_TRACE(c.name);
+    bool inTheMiddle = false;
+    for (int attempt = 0; attempt < kAttempts && !inTheMiddle; ++attempt) {
+      fs::remove(saved);
+      Start(APPGEN_BINARY);
+      KeyScript keys;
+      EXPECT_TRUE(SendAndExpect(Appgen, keys.Add(kEnter)));
+      const FolderWatch watch(folder_);
+      keys.Add(kCtrlS).Send(*program_);
+      ASSERT_TRUE(watch.AwaitCreated(".tmp"));
+      kill(program_->Pid(), c.signal);
+      if (c.breaks) {
+        // appgen reads no key and writes no text after a save, so it never sees the
+        // request: it ends as the save has it.
+        EXPECT_EQ(program_->AwaitExit(), 0) << "the end waits for no key";
+        EXPECT_TRUE(fs::exists(saved)) << "the save ends first";
+      } else {
+        EXPECT_EQ(program_->AwaitExit(), 128 + c.signal);
+      }
+      EXPECT_EQ(TemporaryFilesIn(folder_), std::vector<std::string>{});
+      inTheMiddle = c.breaks || !fs::exists(saved);
+    }
+    EXPECT_TRUE(inTheMiddle) << "every save ended before the signal came";
+  }
 }
 
 // The save reads the screen back to its last cell and leaves the cursor there, at (79, 25).

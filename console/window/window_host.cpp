@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "cursor_lines.h"
@@ -67,12 +68,19 @@ bool WindowHost::Start(std::string& error) {
   // The window's own pixels (shared memory on X), not a GPU renderer under them: the
   // display scales the picture itself and sends only what changed.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The signals are the host's own, by the terminal host's rules.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (const int failed = signals_.Install(); failed != 0) {
+    error = std::strerror(failed);
+    return false;
+  }
   const bool withoutWayland = LeavesOutWayland();
   if (withoutWayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, kDriversWithoutWayland);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = withoutWayland ? "there is no display to show it on" : SDL_GetError();
     return false;
   }
+  signals_.StartEvents();
   if (!OnADisplay()) {
     error = "there is no display to show it on";
     return false;
@@ -168,6 +176,11 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
       return;
     default:
       if (event.type == speaker_.DrainedEventType()) speaker_.OnDrained(Now());
+      // Asked to stop from outside, as by closing the window.
+      if (event.type == signals_.BreakEventType()) {
+        closed_ = true;
+        if (!released_) RequestBreak();
+      }
       return;
   }
 }
@@ -179,7 +192,10 @@ void WindowHost::HandleKeys(const KeyOutcome& outcome) {
   if (outcome.breakRequest) RequestBreak();
 }
 
-void WindowHost::CatchBreakRequests(std::atomic<bool>* flag) { breakFlag_ = flag; }
+void WindowHost::CatchBreakRequests(std::atomic<bool>* flag) {
+  breakFlag_ = flag;
+  signals_.SetBreakFlag(flag);
+}
 
 // The flag first, in one store, then the key that wakes a waiting ReadKey.
 void WindowHost::RequestBreak() {
@@ -248,6 +264,7 @@ void WindowHost::Release() {
   Draw();
   released_ = true;
   breakFlag_ = nullptr;
+  signals_.SetBreakFlag(nullptr);
 }
 
 // The report goes to standard output and, as DOS showed it, onto the screen at the

@@ -18,6 +18,7 @@
 #include "posix_file_system.h"
 #include "window_display.h"
 #include "window_keys.h"
+#include "window_signals.h"
 #include "window_speaker.h"
 
 namespace console::window {
@@ -73,6 +74,7 @@ class WindowHost final : public ClearedScreenHost {
   WindowDisplay display_;
   WindowKeys keys_;
   WindowSpeaker speaker_;
+  WindowSignals signals_;
   posix::PosixFileSystem files_;
 
   ScreenImage page_{};
@@ -101,7 +103,7 @@ class WindowHost final : public ClearedScreenHost {
 
   std::deque<PcKey> queue_;
   std::atomic<bool>* breakFlag_ = nullptr;
-  bool closed_ = false;     // the user closed the window
+  bool closed_ = false;     // the user closed the window, or a signal asked the program to stop
   bool released_ = false;   // the program has ended
   bool dismissed_ = false;  // a key after the end
 };
