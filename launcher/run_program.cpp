@@ -11,6 +11,7 @@
 #ifdef __EMSCRIPTEN__
 #include "browser_main.h"
 #else
+#include "break_before_host.h"
 #include "door_main.h"
 #include "host_choice.h"
 #include "terminal_main.h"
@@ -82,6 +83,9 @@ int RunAsDoor(const ProgramInfo& program, const CommandLine& options) {
 }  // namespace
 
 int RunProgram(const ProgramInfo& program, int argc, char** argv) {
+#ifndef __EMSCRIPTEN__
+  console::posix::EndOnBreakBeforeAnyHost();
+#endif
   const std::span<char* const> arguments(argv, static_cast<std::size_t>(argc));
   const ParsedCommandLine line = ParseCommandLine(arguments.empty() ? arguments : arguments.subspan(1));
   if (line.unknown) return RefuseArgument(program, *line.unknown);

@@ -3,9 +3,17 @@
 // terminal that says it cannot show them (TERM=dumb) is refused with status 1.
 #include "command_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -157,5 +165,66 @@ TEST_P(ProgramCommandLine, WithTermUnsetItRunsAsUsual) {
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ProgramCommandLine, testing::ValuesIn(kPrograms),
                          [](const testing::TestParamInfo<Program>& test) { return std::string(test.param.name); });
+
+// --- Break signals in the first moments ------------------------------------------------
+
+// The program is held at a known point of its first moments, before any host: writing its
+// version to a full pipe. A break signal there ends it with the break status, as it would
+// later; the signal's default action (143 for SIGTERM, a core for SIGQUIT) is never taken.
+class BreakSignalBeforeAnyHost : public testing::TestWithParam<int> {};
+
+constexpr int kBreakStatus = 255;
+constexpr std::chrono::milliseconds kWritingWait{10000};
+
+// The process is inside write(2) on its standard output.
+bool WritesStandardOutput(pid_t process) {
+  std::ifstream call("/proc/" + std::to_string(process) + "/syscall");
+  long number = -1;
+  std::string fd;
+  call >> number >> fd;
+  return number == SYS_write && fd == "0x1";
+}
+
+bool AwaitWritingStandardOutput(pid_t process) {
+  const auto until = std::chrono::steady_clock::now() + kWritingWait;
+  while (!WritesStandardOutput(process))
+    if (std::chrono::steady_clock::now() > until || usleep(1000) != 0) return false;
+  return true;
+}
+
+// A pipe that holds nothing more: the next write to it waits for a reader.
+void FillPipe(int writeEnd) {
+  const int flags = fcntl(writeEnd, F_GETFL);
+  fcntl(writeEnd, F_SETFL, flags | O_NONBLOCK);
+  const std::string chunk(4096, 'x');
+  while (write(writeEnd, chunk.data(), chunk.size()) > 0) {
+  }
+  fcntl(writeEnd, F_SETFL, flags);
+}
+
+TEST_P(BreakSignalBeforeAnyHost, EndsWithTheBreakStatus) {
+  int output[2];
+  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  FillPipe(output[1]);
+  const pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    dup2(output[1], STDOUT_FILENO);
+    execl(APPGEN_BINARY, "appgen", "--version", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(output[1]);
+  const bool writing = AwaitWritingStandardOutput(program);
+  kill(program, writing ? GetParam() : SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(program, &status, 0), program);
+  close(output[0]);
+  ASSERT_TRUE(writing) << "never wrote its version";
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), kBreakStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBreakSignal, BreakSignalBeforeAnyHost, testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
+                         [](const testing::TestParamInfo<int>& test) { return std::string(sigabbrev_np(test.param)); });
 
 }  // namespace
