@@ -29,6 +29,7 @@ constexpr char kFormTitle[] = "[VoRTeQ] ANSi Artist";
 constexpr char kUntypedFileName[] = "\u2219\u2219-ANSi.APP";  // two placeholders, a hyphen, the base name
 constexpr std::uintmax_t kSavedFileSize = 25 * 81 + 62;
 constexpr char kEarlier[] = "the earlier application\r\n";
+constexpr char kReportFile[] = "report";
 
 // A fresh working directory for the program, left again afterwards.
 class SaveTerminalTest : public ::testing::Test {
@@ -79,28 +80,38 @@ TEST_F(SaveTerminalTest, AFailedSaveReportsOnStandardOutputAfterTheTerminalIsRes
     const char* what;
     bool readOnlyTarget;
     const char* shellSetUp;
+    const char* output;  // where standard output goes, when not to the rig
     const char* report;
     int exitStatus;
   };
   // clang-format off
   const Case cases[] = {
-      {"read-only target", true, "", "Runtime error 005 at 0001:0042.\r\n", 5},
-      {"file-size limit reached", false, "ulimit -f 0; ", "Runtime error 101 at 0001:00A7.\r\n", 101},
+      {"read-only target",        true,  "",             "",          "Runtime error 005 at 0001:0042.\r\n", 5},
+      {"file-size limit reached", false, "ulimit -f 0; ", "",          "Runtime error 101 at 0001:00A7.\r\n", 101},
+      // The report's own write meets the limit: it fails, and the program still ends
+      // with the report's number rather than being killed by SIGXFSZ.
+      {"file-size limit, standard output a file", false, "ulimit -f 0; ", kReportFile, "", 101},
   };
   // clang-format on
   for (const Case& c : cases) {
     std::ofstream(kUntypedFileName, std::ios::binary) << kEarlier;
     if (c.readOnlyTarget)
       fs::permissions(kUntypedFileName, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const std::string command = std::string(c.shellSetUp) + "exec " + APPGEN_BINARY;
+    std::string command = std::string(c.shellSetUp) + "exec " + APPGEN_BINARY;
+    if (*c.output != '\0') command += std::string(" >") + c.output;
     TerminalRig terminal(rig::LaunchOptions{{kShell, "-c", command}, {}, {}});
     OpenFormAndSave(terminal);
     EXPECT_TRUE(ExitedWith(terminal, c.exitStatus)) << c.what << "\n" << terminal.StandardError();
-    EXPECT_EQ(terminal.StandardOutput(), c.report) << c.what;
-    const auto& atReport = terminal.AtFirstStandardOutput();
-    ASSERT_TRUE(atReport.has_value()) << c.what;
-    EXPECT_EQ(rig::SettingsDifference(terminal.SettingsAtStart(), atReport->terminalSettings), "") << c.what;
-    EXPECT_TRUE(atReport->cursorVisible) << c.what << ": the report came before the cursor was given back";
+    if (*c.output != '\0') {
+      EXPECT_EQ(Contents(c.output), "") << c.what << ": nothing fits in a file under a limit of 0";
+      fs::remove(c.output);
+    } else {
+      EXPECT_EQ(terminal.StandardOutput(), c.report) << c.what;
+      const auto& atReport = terminal.AtFirstStandardOutput();
+      ASSERT_TRUE(atReport.has_value()) << c.what;
+      EXPECT_EQ(rig::SettingsDifference(terminal.SettingsAtStart(), atReport->terminalSettings), "") << c.what;
+      EXPECT_TRUE(atReport->cursorVisible) << c.what << ": the report came before the cursor was given back";
+    }
     EXPECT_EQ(Contents(kUntypedFileName), kEarlier) << c.what;
     EXPECT_EQ(EntryCount(), 1u) << c.what;
     fs::remove(kUntypedFileName);

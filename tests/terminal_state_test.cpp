@@ -440,9 +440,10 @@ TEST_F(TerminalHostOnPty, KeysTypedAheadPastTheBoundAreDroppedButNotTheBreakRequ
   host.Release();
 }
 
-// The file layer ignores SIGXFSZ while it writes and never puts it back; the way back
-// does: the host's own handler while the process ends, the one found once the host is gone.
-TEST_F(TerminalHostOnPty, TheWayBackTakesTheFileSizeSignalBackFromTheFileLayer) {
+// The file layer ignores SIGXFSZ while it writes and never puts it back, nor does the way
+// back: the report of a failed save, written after it, fails at the size limit as the save
+// did instead of killing the process. The one found comes back once the host is gone.
+TEST_F(TerminalHostOnPty, TheFileSizeSignalStaysIgnoredUntilTheHostIsGone) {
   struct sigaction found {};
   sigaction(SIGXFSZ, nullptr, &found);
   struct sigaction whileEnding {};
@@ -457,8 +458,7 @@ TEST_F(TerminalHostOnPty, TheWayBackTakesTheFileSizeSignalBackFromTheFileLayer) 
   }
   struct sigaction after {};
   sigaction(SIGXFSZ, nullptr, &after);
-  EXPECT_NE(whileEnding.sa_handler, SIG_IGN) << "a file size signal now would end the process as it should";
-  EXPECT_NE(whileEnding.sa_handler, found.sa_handler);
+  EXPECT_EQ(whileEnding.sa_handler, SIG_IGN) << "a report at the size limit would kill the process";
   EXPECT_EQ(after.sa_handler, found.sa_handler);
 }
 

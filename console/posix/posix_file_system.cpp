@@ -136,7 +136,8 @@ void SyncCurrentDirectory() {
 }
 
 // A write at the file-size limit raises SIGXFSZ, whose default action kills the program
-// with the terminal still raw. Ignored, the write fails with EFBIG like a full disk.
+// with the terminal still raw. Ignored, the write fails with EFBIG like a full disk; it
+// stays ignored, for the run-time error report that follows such a failure.
 void LetFileSizeLimitFailWrites() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

@@ -208,12 +208,6 @@ void SignalRecorder::ArmEmergencyRestore(const EmergencyRestore& restore) {
 
 void SignalRecorder::DisarmEmergencyRestore() { handlerState.emergencyArmed.store(false); }
 
-void SignalRecorder::ReclaimFileSizeSignal() {
-  if (!installed_) return;
-  const struct sigaction fatal = ActionOf(&OnFatalSignal, kFatalFlags);
-  sigaction(SIGXFSZ, &fatal, nullptr);
-}
-
 void SignalRecorder::StopProcess() { StopAtOnce(SIGTSTP); }
 
 SignalRecorder::Hold::Hold() { pthread_sigmask(SIG_BLOCK, &handlerState.restoringSignals, &before_); }

@@ -61,10 +61,6 @@ class SignalRecorder {
   void ArmEmergencyRestore(const EmergencyRestore& restore);
   void DisarmEmergencyRestore();
 
-  // The file layer ignores SIGXFSZ while it writes, so that a file at the size limit
-  // fails with an error; outside it the signal ends the process like the others.
-  void ReclaimFileSizeSignal();
-
   // A stop from outside: the terminal has been given back; stop now as SIGTSTP would.
   void StopProcess();
 

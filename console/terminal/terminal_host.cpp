@@ -134,8 +134,9 @@ void TerminalHost::GiveBack(Leaving leaving) {
   // Keys typed for the program stay with it rather than reach the shell as commands.
   if (leaving == Leaving::ForTheEnd) tcflush(tty_, TCIFLUSH);
   if (leaving == Leaving::ForAFailedStart) signals_.Uninstall();
+  // SIGXFSZ stays as the file layer left it: a report written after a failed save to a
+  // file at its size limit fails like the save rather than killing the process.
   speaker_.Silence();
-  if (leaving == Leaving::ForTheEnd) signals_.ReclaimFileSizeSignal();
 }
 
 // The cursor below what is shown, then the cursor and every mode as they were found.
