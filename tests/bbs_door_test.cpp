@@ -1,0 +1,285 @@
+// Both doors under a real BBS and in a real BBS client. ENiGMA½ runs appgen and widescroll
+// from its doors menu over both of its links (a pty, and a port the door connects to with
+// --connect); a caller at SyncTERM, in its curses mode inside tmux, logs in, opens a door and
+// uses it. What SyncTERM shows must be the program's page at each step; a form saved with
+// Alt-S must be in the board's inbox, byte for byte the file the same keys save on the
+// scripted host, with the caller's alias from the board's drop file in its log line; a
+// caller who drops the line in the middle of a form leaves the inbox empty. The peers are
+// installed by hand outside the tree (tests/peers/README.md); where they are missing, these
+// tests skip.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "enigma_board.h"
+#include "generator.h"
+#include "key_codes.h"
+#include "peer_location.h"
+#include "pictures/wide_picture.h"
+#include "renderer_oracle.h"
+#include "scratch_directory.h"
+#include "screen_expect.h"
+#include "scripted_host.h"
+#include "syncterm_caller.h"
+#include "widescroll.h"
+
+namespace {
+
+using console::ansi::ColourScheme;
+using testing_support::ScriptedHost;
+using namespace std::chrono_literals;
+
+const peers::BoardCaller kCaller{"Zed", "door-test-99", "Zed Dekker"};
+
+// Texts of the board's own screens (its theme's art and prompts) that say it waits.
+constexpr const char* kLoginShown = "PASSW";
+constexpr const char* kMenuPromptShown = "cmd:";
+// The door's line before appgen's menu, which a key takes away.
+constexpr const char* kDoorNoteShown = "Alt-S";
+constexpr const char* kBeginKey = " ";
+constexpr int kLastWindow = 8;
+// Long enough for the board to see a dead line and end its door on a busy machine.
+constexpr auto kDoorEndBound = 30s;
+constexpr auto kPoll = 20ms;
+
+// A key as the caller's terminal sends it to tmux (which gives it to SyncTERM as that key),
+// and the PC key the program reads.
+struct Key {
+  std::string bytes;
+  std::uint8_t code;
+  bool extended = false;
+};
+const Key kEnter{"\r", console::kKeyEnter};
+const Key kDown{"\x1b[B", console::kScanDown, true};
+const Key kRight{"\x1b[C", console::kScanRight, true};
+const Key kLeft{"\x1b[D", console::kScanLeft, true};
+const Key kBackspace{"\x7f", console::kKeyBackspace};
+const Key kAltS{"\x1bs", console::kScanAltS, true};
+
+class Keys {
+ public:
+  Keys& Then(const Key& key) {
+    keys_.push_back(key);
+    return *this;
+  }
+  Keys& Then(std::string_view text) {
+    for (char ch : text) keys_.push_back({std::string(1, ch), static_cast<std::uint8_t>(ch)});
+    return *this;
+  }
+  const std::vector<Key>& All() const { return keys_; }
+
+ private:
+  std::vector<Key> keys_;
+};
+
+// The scripted host, keeping the page shown each time the program waits for a key.
+class PageHost : public ScriptedHost {
+ public:
+  console::PcKey WaitKey() override {
+    pages.push_back(presentedPage);
+    return ScriptedHost::WaitKey();
+  }
+  std::vector<console::ScreenImage> pages;
+};
+
+struct ScriptedRun {
+  std::vector<console::ScreenImage> pages;  // before each key
+  std::vector<std::uint8_t> saved;          // the file saved, if any
+  std::string savedName;
+};
+
+ScriptedRun RunAppgenOnTheScriptedHost(const Keys& keys) {
+  PageHost host;
+  for (const Key& key : keys.All()) {
+    if (key.extended) {
+      host.TypeExtended(key.code);
+    } else {
+      host.TypeCode(key.code);
+    }
+  }
+  try {
+    ScriptedHost::Run([&] { appgen::RunAppgen(host); });
+  } catch (const testing_support::ScriptExhausted&) {
+    // A form left open, as a caller leaves it who drops the line.
+  }
+  ScriptedRun run{host.pages, {}, {}};
+  if (!host.files.empty()) {
+    run.savedName = host.files.begin()->first;
+    run.saved = host.files.begin()->second;
+  }
+  return run;
+}
+
+std::string PageDifferences(const rig::TerminalRig& screen, const console::ScreenImage& page) {
+  return rig::CompareCells(screen, {1, 1, console::kColumns, console::kRows}, [&](int col, int row) {
+    return oracle::ExpectedLook(console::CellAt(page, col, row), ColourScheme::Standard16);
+  });
+}
+
+// Waits for SyncTERM to show the page, and says which cells differ when it does not.
+testing::AssertionResult AwaitPage(rig::TerminalRig& screen, const console::ScreenImage& page) {
+  if (screen.WaitUntil([&] { return PageDifferences(screen, page).empty(); })) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << PageDifferences(screen, page) << screen.ScreenText();
+}
+
+bool Shows(rig::TerminalRig& screen, std::string_view text) {
+  return screen.WaitUntil([&] { return screen.ScreenText().find(text) != std::string::npos; });
+}
+
+std::vector<std::uint8_t> ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return names;
+}
+
+// ENiGMA's two links to a door, each with its doors menu's commands.
+struct DoorLink {
+  const char* name;
+  const char* appgen;
+  const char* widescroll;
+};
+void PrintTo(const DoorLink& link, std::ostream* out) { *out << link.name; }
+
+class BoardDoors : public testing::TestWithParam<DoorLink> {
+ protected:
+  void SetUp() override {
+    if (const std::string missing = peers::EnigmaMissing(); !missing.empty()) GTEST_SKIP() << missing;
+    if (const std::string missing = peers::SynctermMissing(); !missing.empty()) GTEST_SKIP() << missing;
+    try {
+      board_ = std::make_unique<peers::EnigmaBoard>(scratch_.path() / "board", kCaller,
+                                                    peers::BoardDoors{APPGEN_BINARY, WIDESCROLL_BINARY});
+    } catch (const std::runtime_error& failure) {
+      FAIL() << failure.what();
+    }
+    caller_ = std::make_unique<peers::SynctermCaller>(board_->Port(), scratch_.path() / "home");
+  }
+
+  // Logs in and opens the door with `command`; false with the screen when a step does not come.
+  testing::AssertionResult OpenDoor(const char* command) {
+    rig::TerminalRig& screen = caller_->Screen();
+    if (!Shows(screen, kLoginShown)) return testing::AssertionFailure() << "no login screen\n" << Story();
+    caller_->Answer(kCaller.alias);
+    caller_->Answer(kCaller.password);
+    if (!Shows(screen, kMenuPromptShown)) return testing::AssertionFailure() << "no doors menu\n" << Story();
+    caller_->Answer(command);
+    return testing::AssertionSuccess();
+  }
+
+  // Takes away the door's line before appgen's menu, which tells the caller how to save.
+  testing::AssertionResult Begin() {
+    if (!Shows(caller_->Screen(), kDoorNoteShown)) return testing::AssertionFailure() << "no door note\n" << Story();
+    caller_->Press(kBeginKey);
+    return testing::AssertionSuccess();
+  }
+
+  // Presses each key once SyncTERM shows the page the program showed before it.
+  void PressKeysOnThePages(const Keys& keys, const std::vector<console::ScreenImage>& pages) {
+    ASSERT_GE(pages.size(), keys.All().size());
+    for (std::size_t at = 0; at < keys.All().size(); ++at) {
+      ASSERT_TRUE(AwaitPage(caller_->Screen(), pages[at])) << "before key " << at;
+      caller_->Press(keys.All()[at].bytes);
+    }
+  }
+
+  bool AwaitDoorsEnded(int count) {
+    const auto until = std::chrono::steady_clock::now() + kDoorEndBound;
+    while (board_->DoorsEnded() < count) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(kPoll);
+    }
+    return true;
+  }
+
+  std::string Story() const { return caller_->Screen().ScreenText() + "\n" + board_->Story(); }
+
+  testing_support::ScratchDirectory scratch_{"bbs_door"};
+  std::unique_ptr<peers::EnigmaBoard> board_;
+  std::unique_ptr<peers::SynctermCaller> caller_;
+};
+
+TEST_P(BoardDoors, AppgenFormSavedWithAltSIsInTheInboxWithTheCallersAlias) {
+  const Keys keys = Keys()
+                        .Then(kDown)
+                        .Then(kDown)
+                        .Then(kEnter)
+                        .Then("kip sarn")
+                        .Then(kEnter)
+                        .Then("ks")
+                        .Then(kEnter)
+                        .Then("MACDONALD")
+                        .Then(kBackspace)
+                        .Then("d")
+                        .Then(kEnter)
+                        .Then("5551234567")
+                        .Then(kAltS);
+  const ScriptedRun expected = RunAppgenOnTheScriptedHost(keys);
+  ASSERT_FALSE(expected.saved.empty());
+  ASSERT_TRUE(OpenDoor(GetParam().appgen));
+  ASSERT_TRUE(Begin());
+  PressKeysOnThePages(keys, expected.pages);
+  ASSERT_TRUE(AwaitDoorsEnded(1)) << Story();
+
+  std::vector<std::string> stored;
+  for (const std::string& name : FilesIn(board_->Inbox()))
+    if (name != "inbox.log") stored.push_back(name);
+  ASSERT_EQ(stored.size(), 1u) << testing::PrintToString(FilesIn(board_->Inbox()));
+  EXPECT_TRUE(stored.front().starts_with(kCaller.alias)) << stored.front();
+  EXPECT_TRUE(stored.front().ends_with(expected.savedName)) << stored.front();
+  EXPECT_EQ(ReadWhole(board_->Inbox() / stored.front()), expected.saved);
+  const std::vector<std::uint8_t> logBytes = ReadWhole(board_->Inbox() / "inbox.log");
+  const std::string log(logBytes.begin(), logBytes.end());
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find("\t" + kCaller.alias + "\t"), std::string::npos) << log;
+  EXPECT_NE(log.find("\t" + kCaller.realName + "\t"), std::string::npos) << log;
+  EXPECT_NE(log.find(stored.front()), std::string::npos) << log;
+}
+
+TEST_P(BoardDoors, WidescrollsNineWindowsThereAndBackEqualThePage) {
+  ASSERT_TRUE(OpenDoor(GetParam().widescroll));
+  rig::TerminalRig& screen = caller_->Screen();
+  const auto window = [](int at) { return widescroll::ScrollWindows[static_cast<std::size_t>(at)]; };
+  ASSERT_TRUE(AwaitPage(screen, window(0)));
+  for (int at = 1; at <= kLastWindow; ++at) {
+    caller_->Press(kRight.bytes);
+    ASSERT_TRUE(AwaitPage(screen, window(at))) << "window " << at;
+  }
+  for (int at = kLastWindow - 1; at >= 0; --at) {
+    caller_->Press(kLeft.bytes);
+    ASSERT_TRUE(AwaitPage(screen, window(at))) << "window " << at;
+  }
+}
+
+TEST_P(BoardDoors, ACallerWhoDropsTheLineInTheFormLeavesNothingInTheInbox) {
+  const Keys keys = Keys().Then(kEnter).Then("half a for");
+  const ScriptedRun expected = RunAppgenOnTheScriptedHost(keys);
+  ASSERT_TRUE(OpenDoor(GetParam().appgen));
+  ASSERT_TRUE(Begin());
+  PressKeysOnThePages(keys, expected.pages);
+  ASSERT_TRUE(AwaitPage(caller_->Screen(), expected.pages.back()));
+  caller_->DropTheLine();
+  ASSERT_TRUE(AwaitDoorsEnded(1)) << board_->Story();
+  EXPECT_EQ(FilesIn(board_->Inbox()), std::vector<std::string>{});
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Enigma, BoardDoors, testing::Values(
+    DoorLink{"OverItsPty",    peers::kAppgenOverStdio,  peers::kWidescrollOverStdio},
+    DoorLink{"OverItsSocket", peers::kAppgenOverSocket, peers::kWidescrollOverSocket}),
+    [](const testing::TestParamInfo<DoorLink>& test) { return std::string(test.param.name); });
+// clang-format on
+
+}  // namespace
