@@ -81,7 +81,11 @@ std::optional<Link> FindLink(const DoorCommand& command, const std::optional<Dro
     return std::nullopt;
   }
   // 0 and -1 are what BBSes write when they pass no socket; 0 is standard input besides.
-  if (drop->handle <= 0 || !IsSocket(drop->handle)) {
+  // A BBS that passes none but runs its doors on a pty (ENiGMA½'s stdio doors) gives the
+  // caller on that tty.
+  const bool noSocketPassed = drop->handle <= 0;
+  if (noSocketPassed && ::isatty(STDIN_FILENO) == 1) return StandardLink(true);
+  if (noSocketPassed || !IsSocket(drop->handle)) {
     error = "the drop file's socket handle " + std::to_string(drop->handle) +
             " is no open socket of this process; a BBS that passes no socket gives its port with --connect";
     return std::nullopt;
