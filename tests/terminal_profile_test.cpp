@@ -101,14 +101,16 @@ TEST(TerminalProfile, ADumbTerminalShowsNoPagesAndNoOtherIdentityIsRefused) {
   EXPECT_TRUE(DetectProfile({}, kNoVirtualConsole).showsPages) << "with TERM unset the terminal is taken to be able";
 }
 
-// A BBS client gets CP437 and 16 colours; one that has not said what it is gets no DEC
-// private mode, no cursor shape and none of the controls ANSI.SYS lacked.
+// A BBS client gets CP437 and 16 colours, and no line feed as a move (a BBS in between
+// may send it on as CR LF); one that has not said what it is gets no DEC private mode, no
+// cursor shape and none of the controls ANSI.SYS lacked.
 TEST(TerminalProfile, BbsClientsTakeCp437AndAnUnknownOneOnlyAnsiSysControls) {
   for (const TerminalIdentity identity : {TerminalIdentity::AnsiBbs, TerminalIdentity::Cterm}) {
     const TerminalProfile profile = ProfileFor(identity, {"xterm", "truecolor"});
     EXPECT_EQ(profile.encoding, GlyphEncoding::Cp437) << IdentityName(identity);
     EXPECT_NE(profile.colours, ColourScheme::TrueColour) << IdentityName(identity);
     EXPECT_TRUE(profile.sizeByCursorReport) << IdentityName(identity);
+    EXPECT_FALSE(profile.lineFeedsArriveBare) << IdentityName(identity);
   }
   const TerminalProfile unknown = BbsProfile();
   EXPECT_EQ(unknown.identity, TerminalIdentity::AnsiBbs);
@@ -119,6 +121,7 @@ TEST(TerminalProfile, BbsClientsTakeCp437AndAnUnknownOneOnlyAnsiSysControls) {
   EXPECT_FALSE(unknown.editsCharactersInRow || unknown.erasesWithBackground);
   const TerminalProfile cterm = ProfileFor(TerminalIdentity::Cterm);
   EXPECT_TRUE(cterm.editsCharactersInRow && cterm.erasesWithBackground && cterm.repeatsGlyphs);
+  EXPECT_FALSE(cterm.deleteKeepsLastGlyph) << "its DCH clears from one column early";
   EXPECT_EQ(cterm.lastColumn, LastColumn::Stays);
   EXPECT_FALSE(cterm.asksKeyboardModes) << "CSI ? u is CTerm's restore of saved modes";
 }

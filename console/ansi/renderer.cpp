@@ -46,6 +46,8 @@ Renderer::Renderer(const TerminalProfile& profile)
       encoding_(profile.encoding),
       lastColumn_(profile.lastColumn),
       repeats_(profile.repeatsGlyphs),
+      lineFeeds_(profile.lineFeedsArriveBare),
+      deleteKeepsLastGlyph_(profile.deleteKeepsLastGlyph),
       erases_(profile.erasesWithBackground),
       editsInRow_(profile.editsCharactersInRow),
       painter_(PainterFor(terminal_)) {}
@@ -62,8 +64,8 @@ void Renderer::FitTerminal(TerminalSize size) {
 }
 
 RowPainter Renderer::PainterFor(TerminalSize size) const {
-  return RowPainter(scheme_, encoding_, lastColumn_, repeats_, erases_ && editsInRow_,
-                    erases_ && size.columns == kColumns);
+  return RowPainter(scheme_, encoding_, lastColumn_, repeats_, lineFeeds_, deleteKeepsLastGlyph_,
+                    erases_ && editsInRow_, erases_ && size.columns == kColumns);
 }
 
 // With nothing known of the screen, erasing all of it first where that comes out shorter.

@@ -46,7 +46,9 @@ class Renderer {
   ColourScheme scheme_;
   GlyphEncoding encoding_;
   LastColumn lastColumn_;
-  bool repeats_;     // REP
+  bool repeats_;    // REP
+  bool lineFeeds_;  // a line feed may move the cursor down
+  bool deleteKeepsLastGlyph_;
   bool erases_;      // with the background in force (bce)
   bool editsInRow_;  // DCH, ICH and ECH
   TerminalSize terminal_{kColumns, kRows};

@@ -23,13 +23,16 @@ std::string CountedControl(int count, char final) {
   return out;
 }
 
-std::string VerticalMove(int fromRow, int toRow) {
+// Down by line feeds where they are shorter and reach the terminal as sent.
+std::string VerticalMove(int fromRow, int toRow, bool lineFeeds) {
   if (toRow == fromRow) return {};
   if (toRow < fromRow) return CountedControl(fromRow - toRow, sequences::kCursorUpFinal);
-  std::string lineFeeds;
-  for (int row = fromRow; row < toRow; ++row) lineFeeds += sequences::kLineFeed;
   const std::string down = CountedControl(toRow - fromRow, sequences::kCursorDownFinal);
-  return lineFeeds.size() <= down.size() ? lineFeeds : down;
+  const auto rows = static_cast<std::size_t>(toRow - fromRow);
+  if (!lineFeeds || rows * sequences::kLineFeed.size() > down.size()) return down;
+  std::string feeds;
+  for (int row = fromRow; row < toRow; ++row) feeds += sequences::kLineFeed;
+  return feeds;
 }
 
 void KeepShorter(std::string& best, std::string candidate) {
@@ -72,12 +75,14 @@ RowLooks LooksOf(const WantedRow& cells) {
   return looks;
 }
 
-RowPainter::RowPainter(ColourScheme scheme, GlyphEncoding encoding, LastColumn lastColumn, bool repeats,
-                       bool erasesCharacters, bool erasesToRowEnd)
+RowPainter::RowPainter(ColourScheme scheme, GlyphEncoding encoding, LastColumn lastColumn, bool repeats, bool lineFeeds,
+                       bool deleteKeepsLastGlyph, bool erasesCharacters, bool erasesToRowEnd)
     : scheme_(scheme),
       encoding_(encoding),
       lastColumn_(lastColumn),
       repeats_(repeats),
+      lineFeeds_(lineFeeds),
+      deleteKeepsLastGlyph_(deleteKeepsLastGlyph),
       erasesCharacters_(erasesCharacters),
       erasesToRowEnd_(erasesToRowEnd) {}
 
@@ -199,7 +204,8 @@ void RowPainter::Shift(ShownRow& shown, const WantedRow& wanted, RowShift shift,
   const RowCells before = shown.cells;
   for (int col = shift.fromCol; col <= kColumns; ++col) {
     const int source = left ? col + shift.count : col - shift.count;
-    const bool kept = source >= shift.fromCol && source <= kColumns;
+    const bool lost = left && source == kColumns && !deleteKeepsLastGlyph_;
+    const bool kept = source >= shift.fromCol && source <= kColumns && !lost;
     shown.cells[At(col)] = kept ? before[At(source)] : std::nullopt;
   }
 }
@@ -236,7 +242,7 @@ void RowPainter::MoveTo(ShownRow& shown, const WantedRow& wanted, int col, std::
   if (shown.place.col == col && shown.place.row == shown.row) return;
   std::string best = sequences::CursorPosition(col, shown.row);
   if (shown.place.row != 0)
-    KeepShorter(best, VerticalMove(shown.place.row, shown.row) + HorizontalMove(shown, wanted, col));
+    KeepShorter(best, VerticalMove(shown.place.row, shown.row, lineFeeds_) + HorizontalMove(shown, wanted, col));
   out += best;
   shown.place = Place{col, shown.row};
 }

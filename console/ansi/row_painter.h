@@ -81,9 +81,11 @@ class RowPainter {
   // (`erasesToRowEnd`).
   // Colours go out in `scheme`, glyphs in `encoding`; `lastColumn` says where a glyph
   // written to column 80 leaves the cursor; `repeats`: a run of one glyph may go out as
-  // the glyph and REP.
-  RowPainter(ColourScheme scheme, GlyphEncoding encoding, LastColumn lastColumn, bool repeats, bool erasesCharacters,
-             bool erasesToRowEnd);
+  // the glyph and REP; `lineFeeds` that a line feed reaches the terminal unchanged, and so
+  // may take the cursor down; `deleteKeepsLastGlyph` that DCH keeps the glyph it moves in
+  // from the last column.
+  RowPainter(ColourScheme scheme, GlyphEncoding encoding, LastColumn lastColumn, bool repeats, bool lineFeeds,
+             bool deleteKeepsLastGlyph, bool erasesCharacters, bool erasesToRowEnd);
 
   // Every cell of the row that does not look right, written or erased.
   void Paint(ShownRow& shown, const WantedRow& wanted, std::string& out) const;
@@ -111,6 +113,8 @@ class RowPainter {
   GlyphEncoding encoding_;
   LastColumn lastColumn_;
   bool repeats_;
+  bool lineFeeds_;
+  bool deleteKeepsLastGlyph_;
   bool erasesCharacters_;
   bool erasesToRowEnd_;
 };

@@ -77,6 +77,10 @@ constexpr std::array kIdentityRows = {
         // ANSI.SYS wraps as soon as the last column is written, and the bottom right
         // cell scrolls the screen; whether autowrap off is honoured is not known.
         .lastColumn = LastColumn::WrapsAtOnce,
+        // A BBS between the door and its caller may send a line feed on as CR LF
+        // (ENiGMA½ does, whatever the link to the door), which would take the cursor
+        // to column 1: the cursor goes down by CSI B alone.
+        .lineFeedsArriveBare = false,
         // A client may print what it does not know: no DEC private mode goes out.
         .hidesCursor = false,
         .asksKeyboardModes = false,
@@ -104,7 +108,13 @@ constexpr std::array kIdentityRows = {
         .repeatsGlyphs = true,
         // It wraps as soon as the last column is written, not on the next glyph;
         // CSI ? 7 l turns that off: a write to the last column leaves the cursor there.
+        // But its DCH clears to the row's end from one column before the cells it opens
+        // (cterm_ecma48.c, as SyncTERM shows it): the glyph it brought in from the last
+        // column is lost.
+        .deleteKeepsLastGlyph = false,
         .lastColumn = LastColumn::Stays,
+        // Behind a BBS, as ANSI-BBS: a line feed may come as CR LF.
+        .lineFeedsArriveBare = false,
         // CSI ? 25 l and h hide and show the cursor.
         .hidesCursor = true,
         // It has no ?1036 (Alt comes as an Esc prefix anyway), and CSI ? u is its

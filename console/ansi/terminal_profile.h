@@ -105,7 +105,11 @@ struct TerminalProfile {
   // REP (CSI n b) repeats the glyph just written. Off by default: the terminals of the
   // tty link keep the bytes they have always been sent.
   bool repeatsGlyphs = false;
+  // DCH keeps the glyph it moves in from the last column.
+  bool deleteKeepsLastGlyph = true;
   LastColumn lastColumn = LastColumn::Stays;
+  // A line feed reaches the terminal as it was sent, and so may move the cursor down.
+  bool lineFeedsArriveBare = true;
   // DEC private modes the host may send besides autowrap off (lastColumn), each where
   // the terminal acts on it rather than printing it or taking it for something else:
   // the cursor hidden (?25l); the keyboard's modes (Alt as an Esc prefix, ?1036, and

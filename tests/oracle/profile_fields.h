@@ -22,15 +22,16 @@ inline void ChooseFlag(bool& flag, const Choose& choose) { flag = choose(2) == 0
 inline console::ansi::TerminalProfile RandomProfile(const Choose& choose) {
   namespace ansi = console::ansi;
   ansi::TerminalProfile profile;
-  auto& [identity, showsPages, colours, encoding, erases, edits, repeats, lastColumn, hidesCursor, keyboardModes,
-         cursorShapes, asksCursorStyle, asksToResize, sizeByReport, consoleTone, replies] = profile;
+  auto& [identity, showsPages, colours, encoding, erases, edits, repeats, deleteKeepsLast, lastColumn, bareLineFeeds,
+         hidesCursor, keyboardModes, cursorShapes, asksCursorStyle, asksToResize, sizeByReport, consoleTone, replies] =
+      profile;
   ChooseOne<ansi::TerminalIdentity>(identity, ansi::kTerminalIdentities, choose);
   ChooseOne<ansi::ColourScheme>(colours, ansi::kColourSchemes, choose);
   ChooseOne<ansi::GlyphEncoding>(encoding, ansi::kGlyphEncodings, choose);
   ChooseOne<ansi::LastColumn>(lastColumn, ansi::kLastColumnRules, choose);
   ChooseOne<ansi::CursorShapes>(cursorShapes, ansi::kCursorShapeControls, choose);
-  for (bool* flag : {&showsPages, &erases, &edits, &repeats, &hidesCursor, &keyboardModes, &asksCursorStyle,
-                     &asksToResize, &sizeByReport, &consoleTone})
+  for (bool* flag : {&showsPages, &erases, &edits, &repeats, &deleteKeepsLast, &bareLineFeeds, &hidesCursor,
+                     &keyboardModes, &asksCursorStyle, &asksToResize, &sizeByReport, &consoleTone})
     ChooseFlag(*flag, choose);
   auto& [attributesAnswered, kittyKeyboardGranted, cursorStyle, roundTripMs] = replies;
   ChooseFlag(attributesAnswered, choose);
@@ -44,12 +45,14 @@ inline console::ansi::TerminalProfile RandomProfile(const Choose& choose) {
 
 // The fields of a profile that bear on what the renderer sends, for failure messages.
 inline std::string Describe(const console::ansi::TerminalProfile& profile) {
-  const auto& [identity, showsPages, colours, encoding, erases, edits, repeats, lastColumn, hidesCursor, keyboardModes,
-               cursorShapes, asksCursorStyle, asksToResize, sizeByReport, consoleTone, replies] = profile;
+  const auto& [identity, showsPages, colours, encoding, erases, edits, repeats, deleteKeepsLast, lastColumn,
+               bareLineFeeds, hidesCursor, keyboardModes, cursorShapes, asksCursorStyle, asksToResize, sizeByReport,
+               consoleTone, replies] = profile;
   const auto number = [](auto value) { return std::to_string(static_cast<int>(value)); };
   return "profile: identity " + number(identity) + ", colours " + number(colours) + ", encoding " + number(encoding) +
-         ", erases " + number(erases) + ", edits " + number(edits) + ", repeats " + number(repeats) + ", last column " +
-         number(lastColumn);
+         ", erases " + number(erases) + ", edits " + number(edits) + ", repeats " + number(repeats) +
+         ", delete keeps last glyph " + number(deleteKeepsLast) + ", last column " + number(lastColumn) +
+         ", bare line feeds " + number(bareLineFeeds);
 }
 
 }  // namespace oracle

@@ -110,8 +110,20 @@ void RendererOracle::Disturb(console::CursorPosition where) {
 
 std::string RendererOracle::Show(const console::ScreenImage& page, console::CursorPosition cursor) {
   lastFrame_ = renderer_.Render(page, cursor);
-  const std::string faults = FeedWatchingControls(lastFrame_);
+  const std::string faults = FeedWatchingControls(AsDelivered(lastFrame_));
   return faults + Differences(page, cursor);
+}
+
+// Where line feeds may not arrive bare, the frame as a BBS in between delivers it: each
+// line feed sent on as CR LF.
+std::string RendererOracle::AsDelivered(std::string_view frame) const {
+  if (profile_.lineFeedsArriveBare) return std::string(frame);
+  std::string delivered;
+  for (char byte : frame) {
+    if (byte == '\n') delivered += '\r';
+    delivered += byte;
+  }
+  return delivered;
 }
 
 // Fed a control sequence at a time, so the effect of each can be looked at.
@@ -192,7 +204,12 @@ std::string RendererOracle::WatchControl(char final, std::string_view parameters
   if (final == kGraphicRenditionFinal) faults += WatchColours(parameters);
   const rig::CursorState at = screen_.Cursor();
   switch (final) {
-    case kDeleteCharactersFinal: SpoilCells(std::max(at.col, kColumns + 1 - count), kColumns, at.row); break;
+    case kDeleteCharactersFinal: {
+      // Where DCH loses the glyph it moves in from the last column, that cell is spoilt too.
+      const int firstUnknown = kColumns + 1 - count - (profile_.deleteKeepsLastGlyph ? 0 : 1);
+      SpoilCells(std::max(at.col, firstUnknown), kColumns, at.row);
+      break;
+    }
     case kInsertCharactersFinal: SpoilCells(at.col, std::min(kColumns, at.col + count - 1), at.row); break;
     default: break;
   }

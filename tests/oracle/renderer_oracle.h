@@ -33,6 +33,7 @@ class RendererOracle {
   const std::string& LastFrame() const { return lastFrame_; }
 
  private:
+  std::string AsDelivered(std::string_view frame) const;
   std::string FeedWatchingControls(std::string_view frame);
   std::string FeedText(std::string_view text);
   void FeedGlyph(std::string_view bytes);
