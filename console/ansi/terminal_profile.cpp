@@ -93,11 +93,12 @@ constexpr std::array kIdentityRows = {
         .sizeByCursorReport = true,
     }},
     IdentityRow{TI::Cterm, "CTerm", false, {
-        // SyncTERM's CTerm, by its manual (cterm.adoc) and source: SGR 90-97 give the
-        // bright foregrounds (unless the host sets DECSET 32), shorter than bold and its
-        // undoing; 40-47 the backgrounds; 5 blinks (unless DECSET 33), 25 stops it. Its
-        // 24-bit colour is left alone: 16 colours are what a BBS caller's screen has.
-        .colours = ColourScheme::Standard16,
+        // SyncTERM's CTerm keeps the PC's attribute byte: SGR 30-37 set only its three
+        // colour bits and leave the bright one (cterm.c's set_attr), so after SGR 90-97
+        // a normal foreground stays bright on its screen. Bold gives the bright
+        // foregrounds and 22 takes them back; 5 blinks and 25 stops it. Its 24-bit
+        // colour is left alone: 16 colours are what a BBS caller's screen has.
+        .colours = ColourScheme::BoldForBright16,
         .encoding = GlyphEncoding::Cp437,
         // ED, EL and ECH fill with the current attribute; DCH and ICH shift the row
         // and fill the opened cells with it, as ECMA-48 has them.
