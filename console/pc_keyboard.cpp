@@ -91,6 +91,9 @@ std::optional<std::uint8_t> AltScanCode(char32_t character) {
 std::optional<std::uint8_t> ControlByteFor(char32_t character) {
   constexpr char32_t kControlMask = 0x1F;
   if (character == ' ') return std::uint8_t{0};  // Ctrl-Space is NUL, as Ctrl-@
+  if (character == '2') character = '@';
+  if (character == '6') character = '^';
+  if (character == '-') character = '_';
   if ((character >= '@' && character <= '_') || (character >= 'a' && character <= 'z'))
     return static_cast<std::uint8_t>(character & kControlMask);
   return std::nullopt;

@@ -30,8 +30,12 @@ std::optional<PcKey> PcKeyFor(KeyName key, Modifiers modifiers);
 
 // The scan code of Alt with a letter (either case), a digit, '-' or '='.
 std::optional<std::uint8_t> AltScanCode(char32_t character);
-// The control code Ctrl turns a character into: Ctrl-A is 1, Ctrl-@ and Ctrl-Space 0.
+// The control code Ctrl gives with the key of a character: Ctrl-A is 1, Ctrl-@ and
+// Ctrl-Space 0; the digit and minus keys as the PC has them, by the character Shift types
+// there: Ctrl-2 is 0 (@), Ctrl-6 30 (^), Ctrl-- 31 (_).
 std::optional<std::uint8_t> ControlByteFor(char32_t character);
+// The key of control code 0: ReadKey gives 0, then the scan code of the 2 key.
+constexpr PcKey kCtrlAtKey{0, 3};
 
 constexpr char32_t ToUpperAscii(char32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 

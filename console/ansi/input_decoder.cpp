@@ -22,8 +22,7 @@ constexpr std::uint8_t kParameterSeparator = ';';
 constexpr std::uint8_t kSubparameterSeparator = ':';
 // Ctrl-\, the Unix quit key, is the break key.
 constexpr std::uint8_t kBreakByte = 0x1C;
-// Ctrl-@ (NUL) is the PC's extended key 3.
-constexpr PcKey kCtrlAtKey{0, 3};
+constexpr std::uint8_t kNul = 0;
 constexpr std::uint8_t kKittyFlagsFinal = 'u';
 constexpr std::uint8_t kDeviceAttributesFinal = 'c';
 constexpr std::uint8_t kReplyMarker = '?';
@@ -378,7 +377,12 @@ void InputDecoder::Take(std::uint8_t byte) {
   }
 }
 
+// Enter is CR; LF is Ctrl-J, the PC's 10 as for Ctrl-Enter. A link that ends its lines
+// with CR LF or CR NUL (telnet, some serial lines) sends one of them after the CR of one
+// Enter, and it is no key.
 void InputDecoder::TakeGround(std::uint8_t byte) {
+  const bool afterCarriageReturn = std::exchange(afterCarriageReturn_, byte == ascii::kCarriageReturn);
+  if (afterCarriageReturn && (byte == ascii::kLineFeed || byte == kNul)) return;
   if (byte == ascii::kEscape) {
     state_ = State::Escape;
     escapePrefix_ = false;

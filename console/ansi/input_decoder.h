@@ -127,6 +127,7 @@ class InputDecoder {
   // ESC ESC: the first one is Alt if a key sequence follows, the Esc key if a reply
   // or a key without a sequence follows.
   bool escapePrefix_ = false;
+  bool afterCarriageReturn_ = false;  // the last byte was a CR in the ground state
   std::uint8_t introducer_ = 0;
   std::array<std::uint8_t, kMaxPendingBytes> sequence_{};
   std::size_t sequenceLength_ = 0;

@@ -102,8 +102,8 @@ constexpr std::array<std::pair<char32_t, char32_t>, 7> kKittyKeypadSymbols = {{
 // clang-format on
 
 // clang-format off
-constexpr std::array<std::pair<std::uint8_t, KeyName>, 5> kControlByteKeys = {{
-    {0x7F, TK::Backspace}, {0x08, TK::Backspace}, {0x0D, TK::Enter}, {0x0A, TK::Enter}, {0x09, TK::Tab},
+constexpr std::array<std::pair<std::uint8_t, KeyName>, 4> kControlByteKeys = {{
+    {0x7F, TK::Backspace}, {0x08, TK::Backspace}, {0x0D, TK::Enter}, {0x09, TK::Tab},
 }};
 // clang-format on
 

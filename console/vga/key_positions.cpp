@@ -88,8 +88,9 @@ std::optional<PcKey> Extended(std::optional<std::uint8_t> scan) {
   return PcKey{0, *scan};
 }
 
-std::optional<PcKey> Ordinary(std::optional<std::uint8_t> code) {
+std::optional<PcKey> Control(std::optional<std::uint8_t> code) {
   if (!code) return std::nullopt;
+  if (*code == 0) return kCtrlAtKey;
   return PcKey{*code, 0};
 }
 
@@ -113,7 +114,7 @@ KeyDecision DecideKey(HidUsage usage, Modifiers modifiers, bool numLock) {
   }
   if (place->character == 0) return {KeyDecision::Kind::NoPcKey};
   if (modifiers & kAlt) return PcKeyDecision(Extended(AltScanCode(place->character)));
-  if (modifiers & kCtrl) return PcKeyDecision(Ordinary(ControlByteFor(place->character)));
+  if (modifiers & kCtrl) return PcKeyDecision(Control(ControlByteFor(place->character)));
   return {KeyDecision::Kind::ByText};
 }
 
