@@ -316,9 +316,10 @@ struct stat PrepareEarlierFile(const IdentityCase& c) {
   return status;
 }
 
-// The saved file keeps the earlier one's permissions, and its owner and group where the
-// saver may set them; where it cannot be replaced but can be written, or has other links,
-// it is written in place. Each case is saved by the file's owner or by another user.
+// The saved file keeps the earlier one's permissions but for the set-id bits, its owner,
+// and its group where the saver may set it; where it cannot be replaced but can be
+// written, has other links or belongs to another user whom only root could give the new
+// file, it is written in place. Each case is saved by the file's owner or by another user.
 TEST_F(PosixFileSystemTest, TheSavedFileKeepsTheEarlierFilesIdentity) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the files of other users";
   using enum Outcome;
@@ -326,9 +327,12 @@ TEST_F(PosixFileSystemTest, TheSavedFileKeepsTheEarlierFilesIdentity) {
   const IdentityCase cases[] = {
       {"a private file, saved by its owner",                0777,  kNobody,    0600, false, kNobody, 0, Replaced, kNobody.uid},
       {"another user's private file, saved by root",        0755,  kOtherUser, 0600, false, kRoot,   0, Replaced, kOtherUser.uid},
-      // Only root may give a file away: the owner becomes the saver, the group stays.
+      // Only root may give a file away: another user's file is written in place, so that
+      // it stays theirs, even where its directory would let the saver replace it.
       {"another user's file, saved by a member of its group",
-                                                            0777,  kOtherUser, 0660, false, kNobodyInOthersGroup, 0, Replaced, kNobody.uid},
+                                                            0777,  kOtherUser, 0660, false, kNobodyInOthersGroup, 0, WrittenInPlace, kOtherUser.uid},
+      {"another user's file in a directory the saver may write",
+                                                            0777,  kOtherUser, 0666, false, kNobody, 0, WrittenInPlace, kOtherUser.uid},
       {"a file in a directory its owner may not write",     0755,  kNobody,    0640, false, kNobody, 0, WrittenInPlace, kNobody.uid},
       {"another user's file in a directory the saver may not write",
                                                             0755,  kOtherUser, 0666, false, kNobody, 0, WrittenInPlace, kOtherUser.uid},
@@ -341,6 +345,13 @@ TEST_F(PosixFileSystemTest, TheSavedFileKeepsTheEarlierFilesIdentity) {
       {"another user's file the saver may not write",       0777,  kOtherUser, 0644, false, kNobody, 5, Refused, kOtherUser.uid},
       {"a read-only file in a directory its owner may not write",
                                                             0755,  kNobody,    0444, false, kNobody, 5, Refused, kNobody.uid},
+      // A saved file never keeps a set-id bit, however it is saved.
+      {"a set-user-ID file, saved by its owner",            0777,  kNobody,    04755, false, kNobody, 0, Replaced, kNobody.uid},
+      {"another user's set-id file, saved by root",         0755,  kOtherUser, 06755, false, kRoot,   0, Replaced, kOtherUser.uid},
+      {"another user's set-group-ID file with a second link, saved by root",
+                                                            0755,  kOtherUser, 02755, true,  kRoot,   0, WrittenInPlace, kOtherUser.uid},
+      {"another user's set-user-ID file with a second link",
+                                                            0777,  kOtherUser, 04777, true,  kNobody, 0, WrittenInPlace, kOtherUser.uid},
   };
   // clang-format on
   for (const IdentityCase& c : cases) {
@@ -351,7 +362,7 @@ TEST_F(PosixFileSystemTest, TheSavedFileKeepsTheEarlierFilesIdentity) {
     EXPECT_EQ(Entries(), names) << "a temporary file was left";
     struct stat after {};
     ASSERT_EQ(::lstat(kTarget, &after), 0);
-    EXPECT_EQ(after.st_mode & 07777, c.fileMode);
+    EXPECT_EQ(after.st_mode & 07777, c.outcome == Refused ? c.fileMode : c.fileMode & ~mode_t{S_ISUID | S_ISGID});
     EXPECT_EQ(after.st_uid, c.ownerAfter);
     EXPECT_EQ(after.st_gid, c.fileOwner.gid);
     EXPECT_EQ(after.st_ino == before.st_ino, c.outcome != Replaced);

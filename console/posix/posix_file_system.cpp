@@ -17,8 +17,9 @@ constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, like any new fi
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 // Set-id bits are not carried over: a write by anyone but root clears them as well.
 constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
+constexpr mode_t kSetIdBits = S_ISUID | S_ISGID;
+constexpr mode_t kModeBits = 07777;
 constexpr uid_t kRoot = 0;
-constexpr auto kOwnerUnchanged = static_cast<uid_t>(-1);
 constexpr int kTemporaryNameAttempts = 100;
 constexpr unsigned kNewNameAttempts = 1000;
 constexpr char kTemporaryPrefix[] = ".";
@@ -61,17 +62,17 @@ bool WritesInPlace(const EarlierFile& earlier) {
   return IsRegularFile(earlier) && (earlier.status.st_nlink > 1 || StickyDirectoryRefusesRename(earlier.status));
 }
 
-bool DirectoryRefused(HostError error) { return error == EACCES || error == EPERM; }
+// The directory refuses a new file, or the earlier file's owner could not be kept.
+bool CannotReplace(HostError error) { return error == EACCES || error == EPERM; }
 
 // The new file takes over the earlier one's owner, group and permissions. Only root may give
-// a file away; a member of the earlier file's group may still give it that group.
+// a file away: another user's file, which the new one could not give back to them, is
+// refused with EPERM and written in place, so that its owner keeps it. The saver's own file
+// keeps its group only where the saver is a member of it.
 HostError KeepIdentity(int fd, const EarlierFile& earlier) {
   if (!earlier.found) return 0;
   const struct stat& old = earlier.status;
-  if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-    if (errno != EPERM) return errno;
-    if (::fchown(fd, kOwnerUnchanged, old.st_gid) != 0 && errno != EPERM) return errno;
-  }
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0 && (errno != EPERM || old.st_uid != ::geteuid())) return errno;
   return ::fchmod(fd, old.st_mode & kPermissionBits) == 0 ? 0 : errno;
 }
 
@@ -99,21 +100,26 @@ HostError OpenTemporary(const std::string& target, const EarlierFile& earlier, u
   return error;
 }
 
-// The earlier file itself, emptied for writing; never through a link.
-HostError OpenInPlace(const std::string& target, int& fd) {
+// The earlier file itself, emptied for writing; never through a link. It loses its set-id
+// bits as a replaced file does: the kernel drops them on a write, but not on root's.
+HostError OpenInPlace(const std::string& target, const EarlierFile& earlier, int& fd) {
   fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-  return fd < 0 ? errno : 0;
+  if (fd < 0) return errno;
+  const mode_t mode = earlier.status.st_mode & kModeBits;
+  if ((mode & kSetIdBits) != 0) ::fchmod(fd, mode & ~kSetIdBits);
+  return 0;
 }
 
 // Opens the file the save writes into: a temporary one, or the earlier file where it has
-// other links or its directory cannot take a temporary file or let it be replaced.
+// other links, its directory cannot take a temporary file or let it be replaced, or its
+// owner could not be kept.
 HostError OpenForSave(const std::string& target, const EarlierFile& earlier, unsigned& count, int& fd,
                       std::optional<UnfinishedFilePlace>& temporary) {
-  if (WritesInPlace(earlier)) return OpenInPlace(target, fd);
+  if (WritesInPlace(earlier)) return OpenInPlace(target, earlier, fd);
   UnfinishedFilePlace place = 0;
   const HostError error = OpenTemporary(target, earlier, count, fd, place);
   if (error == 0) temporary = place;
-  if (DirectoryRefused(error) && IsRegularFile(earlier)) return OpenInPlace(target, fd);
+  if (CannotReplace(error) && IsRegularFile(earlier)) return OpenInPlace(target, earlier, fd);
   return error;
 }
 

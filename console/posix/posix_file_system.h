@@ -1,10 +1,11 @@
 // Output files on the real file system, for every host on a POSIX system. A file is written under
 // a temporary name beside its target and renamed over the target only once it is
 // complete and on disk, so a failed save never costs the earlier file of that name. The new
-// file keeps the earlier one's permissions, and its owner and group where the process may
-// set them. An earlier file with other links, or one whose directory will not let it be
+// file keeps the earlier one's permissions but for the set-id bits, its owner, and its
+// group where the process may set it. An earlier file with other links, another user's file
+// (only root may give the new one to them), or one whose directory will not let it be
 // replaced, is written in place instead, as a plain save would: every link sees the new
-// contents, but a failure leaves it as far as it was written.
+// contents and the owner stays, but a failure leaves it as far as it was written.
 #pragma once
 
 #include <cstddef>
