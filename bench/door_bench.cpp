@@ -125,11 +125,19 @@ class TelnetReader {
   State state_ = State::Data;
 };
 
+constexpr int kBrightBit = 8;
+
 int PaletteIndex(const rig::Colour& colour) { return colour.kind == rig::Colour::Kind::Palette ? colour.index : -1; }
 
+// SyncTERM shows bold as the bright bit.
+int ForegroundIndex(const rig::ScreenCell& cell) {
+  const int index = PaletteIndex(cell.foreground);
+  return cell.bold && index >= 0 && index < kBrightBit ? index + kBrightBit : index;
+}
+
 // The picture as a caller sees it: each cell's glyph, background and blink, and its
-// foreground unless the glyph is blank (which colours the door leaves in force there is
-// its own affair).
+// foreground (bold as the bright bit) unless the glyph is blank (which colours the door
+// leaves in force there is its own affair).
 bool ShowsPicture(const rig::EmulatedScreen& screen, const Frame& frame) {
   std::size_t at = 0;
   for (int row = 1; row <= frame.rows; ++row) {
@@ -138,7 +146,7 @@ bool ShowsPicture(const rig::EmulatedScreen& screen, const Frame& frame) {
       const bench::FrameCell& want = frame.cells[at++];
       if (cell.glyph != want.glyph || cell.blink != want.blink || PaletteIndex(cell.background) != want.background)
         return false;
-      if (want.glyph != U' ' && PaletteIndex(cell.foreground) != want.foreground) return false;
+      if (want.glyph != U' ' && ForegroundIndex(cell) != want.foreground) return false;
     }
   }
   return true;
@@ -207,6 +215,7 @@ void SendAll(int fd, std::string_view bytes) {
 
 struct DoorRun {
   double startMs = 0;
+  std::size_t bytes = 0;  // what came up to the first picture, telnet taken out
   long peakResidentKiB = 0;
 };
 
@@ -240,6 +249,7 @@ DoorRun RunDoor(const Frame& first, const std::string& inbox) {
     }
   }
   run.startMs = MillisecondsSince(start);
+  run.bytes = seen.size();
   SendAll(pair.caller, kEscape);
   int status = 0;
   rusage usage{};
@@ -259,17 +269,20 @@ int main() {
     std::vector<double> terminal;
     std::vector<double> door;
     long peak = 0;
+    std::size_t bytes = 0;
     for (int run = 0; run < kRuns; ++run) {
       terminal.push_back(TerminalStartMs(first));
       const DoorRun doorRun = RunDoor(first, inbox.string());
       door.push_back(doorRun.startMs);
       peak = std::max(peak, doorRun.peakResidentKiB);
+      bytes = doorRun.bytes;
     }
     std::filesystem::remove_all(inbox);
     const double ratio = Median(door) / Median(terminal);
     std::printf("widescroll, start to first picture, median of %d runs:\n", kRuns);
     std::printf("  terminal host on a pseudo-terminal   %8.1f ms\n", Median(terminal));
     std::printf("  door over loopback telnet (SyncTERM) %8.1f ms\n", Median(door));
+    std::printf("  door's bytes up to it, its start-up too %5zu\n", bytes);
     std::printf("  door's peak resident memory          %8ld KiB\n", peak);
     std::printf("\nGoals, door:\n");
     std::printf("  start to first picture / terminal's   %6.2f  <= %6.2f   %s\n", ratio, kRatioGoal,

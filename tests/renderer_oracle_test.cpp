@@ -104,6 +104,33 @@ TEST(RendererOracle, EmulatedScreenEqualsEveryPageOnRandomProfiles) {
   }
 }
 
+// A BBS client drawn for as ANSI-BBS until its device attributes reply names CTerm: the
+// screen equals every page across the change, and the page shown again just after it
+// costs a few bytes (its bottom right cell, never written before), not a repaint.
+TEST(RendererOracle, ABbsClientNamingItselfKeepsWhatItShows) {
+  constexpr int kSteps = 8;
+  constexpr std::size_t kFewBytes = 40;
+  std::mt19937 random(kSeed);
+  oracle::PageChanges changes([&random](unsigned count) { return static_cast<unsigned>(random() % count); });
+  for (int run = 0; run < kRuns; ++run) {
+    oracle::RendererOracle terminal(console::ansi::BbsProfile());
+    console::ScreenImage page = changes.RandomPage();
+    for (int step = 0; step < kSteps; ++step) {
+      const console::CursorPosition cursor = changes.RandomCursor();
+      std::string differences = terminal.Show(page, cursor);
+      ASSERT_EQ(differences, "") << "run " << run << ", step " << step
+                                 << "; the frame: " << oracle::Printable(terminal.LastFrame());
+      if (step == kSteps / 2) {
+        terminal.ChangeProfile(console::ansi::ProfileFor(TerminalIdentity::Cterm));
+        differences = terminal.Show(page, cursor);
+        ASSERT_EQ(differences, "") << "run " << run << "; the frame: " << oracle::Printable(terminal.LastFrame());
+        EXPECT_LT(terminal.LastFrame().size(), kFewBytes) << "the frame: " << oracle::Printable(terminal.LastFrame());
+      }
+      page = changes.Changed(page);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderer, RendererOracleTest, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<OracleCase>& test) { return test.param.name; });
 

@@ -58,6 +58,18 @@ void Renderer::Invalidate() {
   place_ = Place{};
 }
 
+// A BBS client shows bold as the bright bit (ANSI.SYS, CTerm), so a cell drawn in one of
+// the 16-colour schemes looks the same in another; 24-bit colour is no palette colour, so
+// to or from it nothing is kept.
+void Renderer::ChangeProfile(const TerminalProfile& profile) {
+  const std::array<RowCells, kRows> shown = front_;
+  const bool trueColourBefore = scheme_ == ColourScheme::TrueColour;
+  const TerminalSize terminal = terminal_;
+  *this = Renderer(profile);
+  FitTerminal(terminal);
+  if (trueColourBefore == (scheme_ == ColourScheme::TrueColour)) front_ = shown;
+}
+
 void Renderer::FitTerminal(TerminalSize size) {
   terminal_ = size;
   painter_ = PainterFor(size);

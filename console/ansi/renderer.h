@@ -28,6 +28,10 @@ class Renderer {
   std::string Render(const ScreenImage& page, CursorPosition cursor);
   // Forget what the terminal shows: the next Render repaints every cell.
   void Invalidate();
+  // The terminal has turned out to be another (a BBS client naming itself): what it shows
+  // stays known, while the colours in force and the cursor's place are forgotten, since
+  // the new profile may set them in other ways.
+  void ChangeProfile(const TerminalProfile& profile);
   // The terminal's size (80 x 25 until told): an erase that would reach past the page,
   // to the end of a wider row or of a larger screen, is not used.
   void FitTerminal(TerminalSize size);

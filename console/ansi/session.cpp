@@ -12,8 +12,7 @@ Session::Session(const TerminalProfile& profile) : profile_(profile), renderer_(
 
 void Session::SetProfile(const TerminalProfile& profile) {
   profile_ = profile;
-  renderer_ = Renderer(profile);
-  renderer_.FitTerminal(size_);
+  renderer_.ChangeProfile(profile);
   decoder_.SetGlyphEncoding(profile.encoding);
 }
 
@@ -43,7 +42,9 @@ std::string Session::Update() {
   return out;
 }
 
+// A report of the size already assumed changes nothing on the terminal.
 void Session::SetSize(TerminalSize size) {
+  if (size == size_) return;
   size_ = size;
   renderer_.Invalidate();
 }

@@ -28,7 +28,8 @@ class Session {
   static constexpr std::size_t kKeyQueueCapacity = 1024;
 
   explicit Session(const TerminalProfile& profile);
-  // The terminal has said what it is: the next update repaints the page for it.
+  // The terminal has said what it is: the next update brings the page up to date in its
+  // ways, from what it shows.
   void SetProfile(const TerminalProfile& profile);
   const TerminalProfile& Profile() const { return profile_; }
 

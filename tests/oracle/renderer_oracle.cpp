@@ -43,6 +43,7 @@ constexpr int kExtendedForeground = 38;
 constexpr int kExtendedBackground = 48;
 constexpr int kFirstBrightForeground = 90;
 constexpr int kLastBrightForeground = 97;
+constexpr int kBrightBit = 8;
 constexpr std::string_view kAutowrapOff = "\x1b[?7l";  // as the host leaves the terminal
 // DECSC and DECRC keep the position and the colours in force around a spoiling write.
 constexpr std::string_view kSaveCursor =
@@ -100,6 +101,12 @@ RendererOracle::RendererOracle(const console::ansi::TerminalProfile& profile)
     : profile_(profile), renderer_(profile), screen_({kColumns, kRows}) {
   if (profile_.lastColumn == LastColumn::Stays) screen_.Feed(kAutowrapOff);
   screen_.Feed(kSomeoneElsesText);  // the shell's lines, and its colours still in force
+}
+
+void RendererOracle::ChangeProfile(const console::ansi::TerminalProfile& profile) {
+  if (profile.lastColumn == LastColumn::Stays && profile_.lastColumn != LastColumn::Stays) screen_.Feed(kAutowrapOff);
+  profile_ = profile;
+  renderer_.ChangeProfile(profile);
 }
 
 void RendererOracle::Disturb(console::CursorPosition where) {
@@ -247,15 +254,27 @@ void RendererOracle::SpoilCells(int fromCol, int toCol, int row) {
   screen_.Feed(spoil);
 }
 
+// A BBS client shows bold as the bright bit (ANSI.SYS, CTerm): its cells are read as the
+// bright colour, whichever way the renderer chose. Elsewhere bold is looked at as it is.
 std::string RendererOracle::Differences(const console::ScreenImage& page, console::CursorPosition cursor) const {
-  std::string report =
-      rig::CompareCells([this](int col, int row) { return screen_.Cell(col, row); }, {1, 1, kColumns, kRows},
-                        [&](int col, int row) {
-                          // Where the last column wraps at once, the bottom right cell is never written.
-                          if (profile_.lastColumn == LastColumn::WrapsAtOnce && col == kColumns && row == kRows)
-                            return rig::ExpectedCell{};
-                          return ExpectedLook(console::CellAt(page, col, row), profile_.colours, profile_.encoding);
-                        });
+  const bool boldIsBright = profile_.encoding == GlyphEncoding::Cp437;
+  const auto cells = [this, boldIsBright](int col, int row) {
+    rig::ScreenCell cell = screen_.Cell(col, row);
+    if (boldIsBright && cell.bold && cell.foreground.kind == rig::Colour::Kind::Palette &&
+        cell.foreground.index < kBrightBit) {
+      cell.foreground.index += kBrightBit;
+      cell.bold = false;
+    }
+    return cell;
+  };
+  const bool boldForBright =
+      profile_.colours == ColourScheme::BoldForBright16 || profile_.colours == ColourScheme::AnsiSys16;
+  const ColourScheme scheme = boldIsBright && boldForBright ? ColourScheme::Standard16 : profile_.colours;
+  std::string report = rig::CompareCells(cells, {1, 1, kColumns, kRows}, [&](int col, int row) {
+    // Where the last column wraps at once, the bottom right cell is never written.
+    if (profile_.lastColumn == LastColumn::WrapsAtOnce && col == kColumns && row == kRows) return rig::ExpectedCell{};
+    return ExpectedLook(console::CellAt(page, col, row), scheme, profile_.encoding);
+  });
   const rig::CursorState shown = screen_.Cursor();
   const int col = std::clamp(cursor.col, 1, kColumns);
   const int row = std::clamp(cursor.row, 1, kRows);

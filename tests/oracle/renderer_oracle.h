@@ -30,6 +30,10 @@ class RendererOracle {
   // Someone else writes on the terminal from `where`, and the renderer is told to
   // forget what it showed, as after a resize or a stop.
   void Disturb(console::CursorPosition where);
+  // The terminal turns out to be another, as a BBS client that names itself: the host
+  // turns autowrap off where the new profile's last column stays, and the renderer goes
+  // on from what the terminal shows.
+  void ChangeProfile(const console::ansi::TerminalProfile& profile);
   const std::string& LastFrame() const { return lastFrame_; }
 
  private:
