@@ -19,7 +19,6 @@ namespace console::terminal {
 namespace {
 
 using posix::kBreakSignals;
-using posix::kFatalSignals;
 
 constexpr std::size_t kRestoreCapacity = 512;
 constexpr std::size_t kReadChunk = 64;
@@ -128,19 +127,12 @@ int MakePipe() {
   return 0;
 }
 
-int HandleFatal(std::vector<SignalRecorder::SavedDisposition>& saved, int signal) {
-  sigaddset(&handlerState.restoringSignals, signal);
-  return Handle(saved, signal, &OnFatalSignal, kFatalFlags);
-}
-
 int InstallFatalHandlers(std::vector<SignalRecorder::SavedDisposition>& saved) {
   sigemptyset(&handlerState.restoringSignals);
-  for (int signal : kFatalSignals)
-    if (int error = HandleFatal(saved, signal)) return error;
-  // The real-time signals end the process too; their numbers are known only at run time.
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-    if (int error = HandleFatal(saved, signal)) return error;
-  return 0;
+  return posix::ForEachFatalSignal([&saved](int signal) {
+    sigaddset(&handlerState.restoringSignals, signal);
+    return Handle(saved, signal, &OnFatalSignal, kFatalFlags);
+  });
 }
 
 int InstallHandlers(std::vector<SignalRecorder::SavedDisposition>& saved) {
