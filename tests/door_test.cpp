@@ -12,15 +12,20 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +34,7 @@
 #include "key_codes.h"
 #include "scratch_directory.h"
 #include "scripted_host.h"
+#include "widescroll.h"
 
 namespace {
 
@@ -45,6 +51,10 @@ constexpr int kCannotStart = 1;
 constexpr int kIdleLimitStatus = 10;
 constexpr int kTimeUpStatus = 11;
 constexpr int kBreakStatus = 255;
+constexpr std::uint8_t kDelete = 0x7F;
+constexpr std::uint8_t kFirstC1 = 0x80;
+constexpr std::uint8_t kLastC1 = 0x9F;
+constexpr int kTelnetsOwnRows = 2;  // "Connection closed by foreign host." and its line feed
 
 // --- Keys, as a caller's client sends them and as the PC delivers them -------------------
 
@@ -315,11 +325,9 @@ void ExpectWholeAndLogged(const Inbox& inbox, const std::vector<std::vector<std:
 
 class DoorThroughInetd : public testing::Test {
  protected:
-  void Start(const std::vector<std::string>& extra = {}) {
+  void Start(const std::string& program = APPGEN_BINARY) {
     fs::create_directory(inbox_);
-    std::vector<std::string> arguments{"--door", "--inbox", inbox_.string()};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    inetd_.emplace(folder_.path(), APPGEN_BINARY, arguments);
+    inetd_.emplace(folder_.path(), program, std::vector<std::string>{"--door", "--inbox", inbox_.string()});
     ASSERT_TRUE(inetd_->Listening());
   }
   void AwaitEveryDoor() {
@@ -564,6 +572,189 @@ TEST(DoorLinks, StandardStreamsAndTheEndOfInputAsABreak) {
   shutdown(pair[0], SHUT_WR);
   EXPECT_EQ(WaitExit(pid), kBreakStatus);
   EXPECT_EQ(ReadInbox(folder.path()).applications.size(), 1u);
+}
+
+// --- A real client: Debian's telnet in tmux, through luit -------------------------------------
+
+// A private tmux server with one 80 x 25 window running `command`.
+class TmuxWindow {
+ public:
+  TmuxWindow(std::string name, const std::string& command) : name_(std::move(name)) {
+    Run("new-session -d -s " + name_ + " -x 80 -y 25 '" + command + "'");
+  }
+  ~TmuxWindow() { Run("kill-server"); }
+  void Keys(const std::string& keys) { Run("send-keys -t " + name_ + " " + keys); }
+  // The client (a process of that name below the window's) has its tty out of line mode, as
+  // telnet does once the server has said it echoes; keys typed before would wait for Enter.
+  bool TakesKeysAtOnce(const std::string& client) const {
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(
+        popen(("tmux -L " + name_ + " display-message -p -t " + name_ + " '#{pane_pid}'").c_str(), "r"), &pclose);
+    int panePid = 0;
+    if (!pipe || std::fscanf(pipe.get(), "%d", &panePid) != 1) return false;
+    const std::optional<int> found = Descendant(panePid, client);
+    if (!found) return false;
+    const int tty = open(("/proc/" + std::to_string(*found) + "/fd/0").c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    termios settings{};
+    const bool read = tty >= 0 && tcgetattr(tty, &settings) == 0;
+    if (tty >= 0) close(tty);
+    return read && (settings.c_lflag & ICANON) == 0;
+  }
+  // The window's rows as characters.
+  std::vector<std::u32string> Rows() const {
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(
+        popen(("tmux -L " + name_ + " capture-pane -p -t " + name_).c_str(), "r"), &pclose);
+    std::string text;
+    char chunk[4096];
+    std::size_t count = 0;
+    while (pipe && (count = std::fread(chunk, 1, sizeof chunk, pipe.get())) > 0) text.append(chunk, count);
+    std::vector<std::u32string> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) rows.push_back(Utf32(line));
+    return rows;
+  }
+
+ private:
+  static std::optional<int> Descendant(int pid, const std::string& name) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    for (int child = 0; children >> child;) {
+      std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+      std::string command;
+      comm >> command;
+      if (command == name) return child;
+      if (const std::optional<int> below = Descendant(child, name)) return below;
+    }
+    return std::nullopt;
+  }
+  static std::u32string Utf32(const std::string& utf8) {
+    std::u32string out;
+    for (std::size_t at = 0; at < utf8.size();) {
+      const auto lead = static_cast<unsigned char>(utf8[at]);
+      const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+      for (int next = 1; next < length && at + static_cast<std::size_t>(next) < utf8.size(); ++next)
+        value = (value << 6) | (static_cast<unsigned char>(utf8[at + static_cast<std::size_t>(next)]) & 0x3F);
+      out.push_back(value);
+      at += static_cast<std::size_t>(length);
+    }
+    return out;
+  }
+  void Run(const std::string& arguments) const {
+    [[maybe_unused]] const int status =
+        std::system(("LC_ALL=C.UTF-8 tmux -f /dev/null -L " + name_ + " " + arguments + " >/dev/null 2>&1").c_str());
+  }
+
+  std::string name_;
+};
+
+// What appgen shows on the scripted host after `script`: the page it waits on for the next key,
+// or its last one.
+console::ScreenImage PageAfter(const Script& script, console::Program program = &appgen::RunAppgen) {
+  ScriptedHost host;
+  for (const Key& key : script) {
+    if (key.pc.code != 0)
+      host.TypeCode(key.pc.code);
+    else
+      host.TypeExtended(key.pc.scan);
+  }
+  try {
+    ScriptedHost::Run([&] { program(host); });
+  } catch (const testing_support::ScriptExhausted&) {
+  }
+  return host.presentedPage;
+}
+
+// The glyphs a BBS client draws but luit in ISO 8859-1 hands on as controls (C0, DEL, C1):
+// the rest of their row cannot be read back through this client.
+bool ShownAsControl(std::uint8_t character) {
+  return (character != 0 && character < ' ') || character == kDelete || (character >= kFirstC1 && character <= kLastC1);
+}
+
+// The cells of `page` that differ from the window, each character read back as the byte the
+// door sent. At the end telnet writes its own line below the picture, which may scroll it up:
+// the rows are matched as they stand or scrolled up by that many.
+std::string Differences(const console::ScreenImage& page, const std::vector<std::u32string>& rows) {
+  std::string best;
+  for (int scrolled = 0; scrolled <= kTelnetsOwnRows; ++scrolled) {
+    std::string differences;
+    for (int row = 1 + scrolled; row <= console::kRows; ++row) {
+      const auto at = static_cast<std::size_t>(row - 1 - scrolled);
+      const std::u32string shown = at < rows.size() ? rows[at] : U"";
+      if (shown.find(U"Connection closed") != std::u32string::npos) continue;
+      for (int col = 1; col <= console::kColumns; ++col) {
+        const std::uint8_t wanted = console::CellAt(page, col, row).character;
+        if (ShownAsControl(wanted)) break;
+        // An ANSI-BBS client may scroll when its bottom right cell is written; it never is.
+        if (col == console::kColumns && row == console::kRows) continue;
+        const auto place = static_cast<std::size_t>(col - 1);
+        const char32_t got = place < shown.size() ? shown[place] : U' ';
+        if (got != (wanted == 0 ? U' ' : wanted))
+          differences += "(" + std::to_string(col) + "," + std::to_string(row) + ") ";
+      }
+    }
+    if (differences.empty()) return "";
+    if (scrolled == 0) best = differences;
+  }
+  return best;
+}
+
+// luit here has no CP437 locale ("couldn't find charset data"): in ISO 8859-1 it hands each
+// byte on as the character of that number, which is read back here as the CP437 byte it was.
+TEST_F(DoorThroughInetd, TelnetUnderLuitShowsThePageAtEachStep) {
+  Start();
+  TmuxWindow window("door_telnet_" + std::to_string(getpid()),
+                    "luit -encoding ISO8859-1 telnet 127.0.0.1 " + std::to_string(inetd_->Port()) + "; sleep 600");
+  auto showsNote = [&] {
+    for (const std::u32string& row : window.Rows())
+      if (row.find(U"Press a key") != std::u32string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitFor(showsNote));
+  ASSERT_TRUE(WaitFor([&] { return window.TakesKeysAtOnce("telnet"); }));
+  window.Keys("Space");
+  std::string differences;
+  auto shows = [&](const Script& script) {
+    return WaitFor([&] { return (differences = Differences(PageAfter(script), window.Rows())).empty(); });
+  };
+  EXPECT_TRUE(shows({})) << differences;
+  window.Keys("Down Down Enter");
+  window.Keys("-l 'caller seven'");
+  window.Keys("Enter");
+  window.Keys("-l cs");
+  Script form{kDown, kDown, kEnter};
+  for (char ch : std::string("caller seven")) form.push_back(Typed(ch));
+  form.push_back(kEnter);
+  form.push_back(Typed('c'));
+  form.push_back(Typed('s'));
+  EXPECT_TRUE(shows(form)) << differences;
+  window.Keys("M-s");
+  form.push_back(kAltS);
+  EXPECT_TRUE(shows(form)) << differences;
+  AwaitEveryDoor();
+  const Inbox inbox = ReadInbox(inbox_);
+  ASSERT_EQ(inbox.applications.size(), 1u);
+  EXPECT_EQ(inbox.applications.begin()->second, ExpectedFile(form));
+}
+
+const Key kRight{"\x1b[C", {0, console::kScanRight}};
+constexpr int kWidescrollWindows = 9;
+
+TEST_F(DoorThroughInetd, TelnetUnderLuitShowsEachOfWidescrollsNineWindows) {
+  Start(WIDESCROLL_BINARY);
+  TmuxWindow window("door_wide_" + std::to_string(getpid()),
+                    "luit -encoding ISO8859-1 telnet 127.0.0.1 " + std::to_string(inetd_->Port()) + "; sleep 600");
+  ASSERT_TRUE(WaitFor([&] { return window.TakesKeysAtOnce("telnet"); }));
+  Script keys;
+  std::string differences;
+  for (int shown = 0; shown < kWidescrollWindows; ++shown) {
+    if (shown > 0) {
+      window.Keys("Right");
+      keys.push_back(kRight);
+    }
+    EXPECT_TRUE(WaitFor([&] {
+      return (differences = Differences(PageAfter(keys, &widescroll::RunWidescroll), window.Rows())).empty();
+    })) << "window "
+        << shown << ": " << differences;
+  }
 }
 
 }  // namespace
