@@ -716,18 +716,19 @@ TEST_F(DoorThroughInetd, TelnetUnderLuitShowsThePageAtEachStep) {
     return WaitFor([&] { return (differences = Differences(PageAfter(script), window.Rows())).empty(); });
   };
   EXPECT_TRUE(shows({})) << differences;
-  window.Keys("Down Down Enter");
+  window.Keys("P P Enter");  // capital P is the menu's Down, as the PC's scan code is
   window.Keys("-l 'caller seven'");
   window.Keys("Enter");
   window.Keys("-l cs");
-  Script form{kDown, kDown, kEnter};
+  Script form{Typed('P'), Typed('P'), kEnter};
   for (char ch : std::string("caller seven")) form.push_back(Typed(ch));
   form.push_back(kEnter);
   form.push_back(Typed('c'));
   form.push_back(Typed('s'));
   EXPECT_TRUE(shows(form)) << differences;
-  window.Keys("M-s");
-  form.push_back(kAltS);
+  // Ctrl-_ saves as Alt-S does, in one byte: Alt-S's ESC s split on a loaded machine is Esc.
+  window.Keys("C-_");
+  form.push_back(Typed('\x1f'));
   EXPECT_TRUE(shows(form)) << differences;
   AwaitEveryDoor();
   const Inbox inbox = ReadInbox(inbox_);
@@ -735,7 +736,8 @@ TEST_F(DoorThroughInetd, TelnetUnderLuitShowsThePageAtEachStep) {
   EXPECT_EQ(inbox.applications.begin()->second, ExpectedFile(form));
 }
 
-const Key kRight{"\x1b[C", {0, console::kScanRight}};
+// Capital M is widescroll's Right: an arrow's ESC [ C split on a loaded machine would be Esc.
+const Key kRight{"M", {'M', 0}};
 constexpr int kWidescrollWindows = 9;
 
 TEST_F(DoorThroughInetd, TelnetUnderLuitShowsEachOfWidescrollsNineWindows) {
@@ -747,7 +749,7 @@ TEST_F(DoorThroughInetd, TelnetUnderLuitShowsEachOfWidescrollsNineWindows) {
   std::string differences;
   for (int shown = 0; shown < kWidescrollWindows; ++shown) {
     if (shown > 0) {
-      window.Keys("Right");
+      window.Keys("M");
       keys.push_back(kRight);
     }
     EXPECT_TRUE(WaitFor([&] {

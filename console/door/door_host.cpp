@@ -146,6 +146,11 @@ void DoorHost::ShowCursorState() {
   session_.AddPending(cursorHidden_ ? sequences::kHideCursor : sequences::kShowCursor);
 }
 
+// The time the reply took is the round trip to the caller, which the Esc deadline covers.
+void DoorHost::TakeRoundTrip(ansi::Milliseconds roundTrip) {
+  session_.Decoder().SetEscapeDeadline(ansi::EscapeDeadlineFor(roundTrip));
+}
+
 // CTerm's own controls from now on: autowrap off, which its renderer counts on, and the cursor
 // as the program has it.
 void DoorHost::TakeCterm() {
@@ -213,7 +218,11 @@ void DoorHost::TakeReply(const ansi::InputEvent& reply) {
     case ansi::InputKind::CursorPosition:
       if (session_.Profile().sizeByCursorReport) session_.SetSize({reply.position.col, reply.position.row});
       break;
-    case ansi::InputKind::CtermAttributes: TakeCterm(); break;
+    case ansi::InputKind::CtermAttributes:
+      TakeRoundTrip(reply.value);
+      TakeCterm();
+      break;
+    case ansi::InputKind::DeviceAttributes: TakeRoundTrip(reply.value); return;
     default: return;
   }
   Show();

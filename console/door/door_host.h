@@ -76,6 +76,7 @@ class DoorHost final : public ClearedScreenHost, private FileStore {
   void TakeInput();
   void TakeReply(const ansi::InputEvent& reply);
   void TakeCterm();
+  void TakeRoundTrip(ansi::Milliseconds roundTrip);
   void ShowCursorState();
   void HandleSignals();
   void EndIfOutOfTime();
