@@ -236,7 +236,7 @@ TEST_P(BoardDoors, AppgenFormSavedWithAltSIsInTheInboxWithTheCallersAlias) {
   std::vector<std::string> stored;
   for (const std::string& name : FilesIn(board_->Inbox()))
     if (name != "inbox.log") stored.push_back(name);
-  ASSERT_EQ(stored.size(), 1u) << testing::PrintToString(FilesIn(board_->Inbox()));
+  ASSERT_EQ(stored.size(), 1u) << testing::PrintToString(FilesIn(board_->Inbox())) << Story();
   EXPECT_TRUE(stored.front().starts_with(kCaller.alias)) << stored.front();
   EXPECT_TRUE(stored.front().ends_with(expected.savedName)) << stored.front();
   EXPECT_EQ(ReadWhole(board_->Inbox() / stored.front()), expected.saved);

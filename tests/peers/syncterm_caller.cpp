@@ -30,13 +30,19 @@ SynctermCaller::SynctermCaller(int port, const std::filesystem::path& home) : ho
   terminal_ = std::make_unique<rig::TerminalRig>(std::move(options));
 }
 
+SynctermCaller::~SynctermCaller() { StopTmux(); }
+
+void SynctermCaller::StopTmux() const {
+  rig::RunDetached({kTmuxBinary, "-S", TmuxSocket(home_).string(), "kill-server"});
+}
+
 void SynctermCaller::Answer(std::string_view text) {
   Press(text);
   Press(kEnter);
 }
 
 void SynctermCaller::DropTheLine() {
-  rig::RunDetached({kTmuxBinary, "-S", TmuxSocket(home_).string(), "kill-server"});
+  StopTmux();
   terminal_->WaitForExit();
 }
 

@@ -17,6 +17,7 @@ class SynctermCaller {
  public:
   // Calls telnet://127.0.0.1:port, with SyncTERM's settings kept in `home`.
   SynctermCaller(int port, const std::filesystem::path& home);
+  ~SynctermCaller();  // stops tmux's server, which outlives its client, and SyncTERM with it
   SynctermCaller(const SynctermCaller&) = delete;
   SynctermCaller& operator=(const SynctermCaller&) = delete;
 
@@ -28,6 +29,8 @@ class SynctermCaller {
   void DropTheLine();
 
  private:
+  void StopTmux() const;
+
   std::filesystem::path home_;
   std::unique_ptr<rig::TerminalRig> terminal_;
 };
