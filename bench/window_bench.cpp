@@ -145,6 +145,28 @@ void PrintIdle(const char* what, pid_t pid) {
               static_cast<double>(after.switches - before.switches) / seconds);
 }
 
+// The scaling's cost in the window: widescroll's steps in a window of twice the picture's
+// size, pixel for pixel, and in its 4:3 picture (1066 x 800, scaled smoothly), as the CPU
+// time of all the program's threads a step and the key-to-pixels time.
+void PrintScaling(const fs::path& folder, const std::vector<std::string>& environment) {
+  testing_support::XSession session(1600, 1000);
+  if (!session.Ready()) return;
+  WindowProgram widescroll(session, {{WIDESCROLL_BINARY, "--window"}, folder.string(), environment});
+  if (!widescroll.AwaitWindow()) return;
+  std::printf("\nScaling, widescroll steps in a window of 1440 x 800, %d keys each:\n\n", kKeys);
+  std::printf("| %-44s | %12s | %8s |\n|---|---|---|\n", "picture", "CPU ms a key", "median ms");
+  for (const bool fourByThree : {false, true}) {
+    if (fourByThree) widescroll.Press("Return", {"Control_L", "Alt_L"});
+    std::this_thread::sleep_for(kSettle);
+    const Usage before = UsageOf(widescroll.Pid());
+    Latencies steps = KeyToPixels(widescroll, session.Connection(), {"Right", "Left"});
+    const Usage after = UsageOf(widescroll.Pid());
+    const double cpu = static_cast<double>(after.ticks - before.ticks) * 1000.0 / kTicksPerSecond / kKeys;
+    std::printf("| %-44s | %12.2f | %8.2f |\n", fourByThree ? "4:3, 1066 x 800, smooth" : "2x, pixel for pixel", cpu,
+                steps.Percentile(0.5));
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -186,6 +208,7 @@ int main() {
   std::printf("| %-44s | %6.2f | %6.2f |\n", "appgen typing (a letter, Backspace)", typing.Percentile(0.5),
               typing.Percentile(0.99));
   std::printf("\nPeak memory: widescroll %ld KiB, appgen %ld KiB\n", widescrollPeak, appgenPeak);
+  PrintScaling(folder, environment);
   fs::remove_all(folder);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "vga_palette.h"
 
@@ -53,6 +54,12 @@ PictureScale::Axis PictureScale::Taps(int sourceLength, int outputLength) {
   return axis;
 }
 
+int PictureScale::SingleSource(const Axis& axis, int output) {
+  const int from = axis.starts[static_cast<std::size_t>(output)];
+  const int to = axis.starts[static_cast<std::size_t>(output) + 1];
+  return to - from == 1 ? axis.taps[static_cast<std::size_t>(from)].source : -1;
+}
+
 ScaledArea PictureScale::Covering(int left, int top, int right, int bottom) const {
   const auto first = [](const Axis& axis, int source) { return axis.firstOutput[static_cast<std::size_t>(source)]; };
   // The outputs from the first that a changed pixel shares in to the last: the one before
@@ -76,6 +83,12 @@ void PictureScale::Draw(ConstFrameView frame, const ScaledArea& area, const Pixe
     std::uint32_t* row = pixels + y * pitch;
     const auto rowFrom = rows_.taps.begin() + rows_.starts[static_cast<std::size_t>(y)];
     const auto rowTo = rows_.taps.begin() + rows_.starts[static_cast<std::size_t>(y) + 1];
+    // A row that shows one picture row, as the one above it did, is that row again.
+    if (y > area.top && rowTo - rowFrom == 1 && SingleSource(rows_, y - 1) == rowFrom->source) {
+      std::memcpy(row + area.left, row - pitch + area.left,
+                  static_cast<std::size_t>(area.right - area.left) * sizeof(std::uint32_t));
+      continue;
+    }
     for (int x = area.left; x < area.right; ++x) {
       const auto columnFrom = columns_.taps.begin() + columns_.starts[static_cast<std::size_t>(x)];
       const auto columnTo = columns_.taps.begin() + columns_.starts[static_cast<std::size_t>(x) + 1];

@@ -60,6 +60,8 @@ class PictureScale {
     bool exact = true;
   };
   static Axis Taps(int sourceLength, int outputLength);
+  // The one picture pixel an output pixel shows, or -1 for one it blends.
+  static int SingleSource(const Axis& axis, int output);
 
   Axis columns_;
   Axis rows_;
