@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "cp437.h"
 #include "generator.h"
 #include "key_codes.h"
 #include "scratch_directory.h"
@@ -672,7 +673,9 @@ bool ShownAsControl(std::uint8_t character) {
 // The cells of `page` that differ from the window, each character read back as the byte the
 // door sent. At the end telnet writes its own line below the picture, which may scroll it up:
 // the rows are matched as they stand or scrolled up by that many.
-std::string Differences(const console::ScreenImage& page, const std::vector<std::u32string>& rows) {
+// Glyphs: read back through luit as the byte the door sent, or (`utf8`) as the terminal
+// host's UTF-8 glyph.
+std::string Differences(const console::ScreenImage& page, const std::vector<std::u32string>& rows, bool utf8 = false) {
   std::string best;
   for (int scrolled = 0; scrolled <= kTelnetsOwnRows; ++scrolled) {
     std::string differences;
@@ -682,12 +685,13 @@ std::string Differences(const console::ScreenImage& page, const std::vector<std:
       if (shown.find(U"Connection closed") != std::u32string::npos) continue;
       for (int col = 1; col <= console::kColumns; ++col) {
         const std::uint8_t wanted = console::CellAt(page, col, row).character;
-        if (ShownAsControl(wanted)) break;
+        if (!utf8 && ShownAsControl(wanted)) break;
         // An ANSI-BBS client may scroll when its bottom right cell is written; it never is.
         if (col == console::kColumns && row == console::kRows) continue;
         const auto place = static_cast<std::size_t>(col - 1);
         const char32_t got = place < shown.size() ? shown[place] : U' ';
-        if (got != (wanted == 0 ? U' ' : wanted))
+        const char32_t glyph = utf8 ? console::Cp437ToUnicode(wanted) : wanted;
+        if (got != (wanted == 0 ? U' ' : glyph))
           differences += "(" + std::to_string(col) + "," + std::to_string(row) + ") ";
       }
     }
@@ -758,5 +762,112 @@ TEST_F(DoorThroughInetd, TelnetUnderLuitShowsEachOfWidescrollsNineWindows) {
         << shown << ": " << differences;
   }
 }
+
+// --- SSH: a private sshd on a loopback port, its own host key and configuration ---------------
+
+// OpenSSH's ForceCommand with a key-authenticated client: `command` runs for every login,
+// on a pty where the client asks for one.
+class PrivateSshd {
+ public:
+  PrivateSshd(const fs::path& folder, const std::string& command) : folder_(folder), port_(FreePort()) {
+    Shell("ssh-keygen -q -t ed25519 -N '' -f " + Path("host_key"));
+    Shell("ssh-keygen -q -t ed25519 -N '' -f " + Path("client_key"));
+    fs::copy_file(folder / "client_key.pub", folder / "authorized_keys");
+    std::ofstream config(folder / "sshd_config");
+    config << "ListenAddress 127.0.0.1\nPort " << port_ << "\nHostKey " << Path("host_key") << "\nAuthorizedKeysFile "
+           << Path("authorized_keys") << "\nPidFile " << Path("sshd.pid")
+           << "\nPasswordAuthentication no\nKbdInteractiveAuthentication no\nUsePAM no\nStrictModes no\n"
+              "PermitRootLogin prohibit-password\nAllowUsers "
+           << CurrentUser() << "\nForceCommand " << command << "\n";
+    config.close();
+    fs::create_directories(kPrivilegeSeparationFolder);
+    const int devNull = open("/dev/null", O_RDWR);
+    const int log = open((folder / "sshd.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_ = Spawn({"/usr/sbin/sshd", "-D", "-e", "-f", Path("sshd_config")}, devNull, log, log);
+    close(devNull);
+    close(log);
+    listening_ = WaitFor([&] {
+      const int fd = ConnectTo(port_);
+      if (fd >= 0) close(fd);
+      return fd >= 0;
+    });
+  }
+  ~PrivateSshd() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool Listening() const { return listening_; }
+  // The client's command line, with a pty asked for whatever its input is.
+  std::string Client() const {
+    return "ssh -tt -p " + std::to_string(port_) + " -i " + Path("client_key") +
+           " -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o LogLevel=ERROR -o BatchMode=yes 127.0.0.1";
+  }
+
+ private:
+  static constexpr const char* kPrivilegeSeparationFolder = "/run/sshd";
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  static void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+  fs::path folder_;
+  int port_;
+  pid_t pid_ = -1;
+  bool listening_ = false;
+};
+
+struct SshCase {
+  const char* name;
+  bool door;  // --door in CP437 through luit, or the terminal host in UTF-8
+};
+
+class DoorOverSsh : public testing::TestWithParam<SshCase> {};
+
+// A form typed and saved with Ctrl-_, the screens equal to the page; the file where the door
+// keeps it (the inbox) or where the terminal host saves (the login's folder, here the inbox too).
+TEST_P(DoorOverSsh, TheFormFilledAndSavedEachScreenEqualToThePage) {
+  if (geteuid() != 0) GTEST_SKIP() << "sshd runs as root only";
+  ScratchDirectory folder("door_ssh");
+  const fs::path inbox = folder.path() / "inbox";
+  fs::create_directory(inbox);
+  const std::string command = GetParam().door ? std::string(APPGEN_BINARY) + " --door --inbox " + inbox.string()
+                                              : "cd " + inbox.string() + " && " + APPGEN_BINARY;
+  PrivateSshd sshd(folder.path(), command);
+  ASSERT_TRUE(sshd.Listening());
+  const bool door = GetParam().door;
+  TmuxWindow window("door_ssh_" + std::to_string(getpid()) + GetParam().name,
+                    (door ? "luit -encoding ISO8859-1 " : "") + sshd.Client() + "; sleep 600");
+  std::string differences;
+  auto shows = [&](const Script& script) {
+    return WaitFor([&] { return (differences = Differences(PageAfter(script), window.Rows(), !door)).empty(); });
+  };
+  if (door) {
+    ASSERT_TRUE(WaitFor([&] {
+      for (const std::u32string& row : window.Rows())
+        if (row.find(U"Press a key") != std::u32string::npos) return true;
+      return false;
+    }));
+    window.Keys("Space");
+  }
+  EXPECT_TRUE(shows({})) << differences;
+  window.Keys("P Enter");
+  window.Keys("-l 'over ssh'");
+  Script form{Typed('P'), kEnter};
+  for (char ch : std::string("over ssh")) form.push_back(Typed(ch));
+  EXPECT_TRUE(shows(form)) << differences;
+  window.Keys("C-_");
+  form.push_back(Typed('\x1f'));
+  EXPECT_TRUE(shows(form)) << differences;
+  ASSERT_TRUE(WaitFor([&] { return ReadInbox(inbox).applications.size() == 1; }));
+  EXPECT_EQ(ReadInbox(inbox).applications.begin()->second, ExpectedFile(form));
+}
+
+// clang-format off
+const SshCase kSshCases[] = {
+    {"DoorInCp437",          true},
+    {"TerminalHostInUtf8",   false},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(ForceCommand, DoorOverSsh, testing::ValuesIn(kSshCases),
+                         [](const testing::TestParamInfo<SshCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

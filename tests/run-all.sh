@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config git clang-format googletest libgtest-dev groff-base libvterm-dev screen tmux libncurses-dev ansilove libpng-dev libsdl2-dev xvfb libx11-dev libxtst-dev clang libclang-rt-dev emscripten chromium debhelper lintian appstream desktop-file-utils man-db openbsd-inetd telnet x11-utils)
+packages=(build-essential cmake pkg-config git clang-format googletest libgtest-dev groff-base libvterm-dev screen tmux libncurses-dev ansilove libpng-dev libsdl2-dev xvfb libx11-dev libxtst-dev clang libclang-rt-dev emscripten chromium debhelper lintian appstream desktop-file-utils man-db openbsd-inetd telnet x11-utils openssh-server openssh-client)
 # The browser tests install puppeteer-core with npm; a node from elsewhere may bring its own npm.
 command -v npm >/dev/null || packages+=(npm)
 missing=()
