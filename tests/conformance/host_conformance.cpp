@@ -120,6 +120,25 @@ const KeyCase kKeyCases[] = {
     {"Ctrl-S", Character('s', console::kCtrl), "19"},
     {"Ctrl-C, an ordinary key", Character('c', console::kCtrl), "3"},
     {"Alt-S", Character('s', console::kAlt), "0 31"},
+    // What the hosts' own key tables turn into PC codes: a terminal's sequences and
+    // control bytes, the window's and the page's key places.
+    {"F11", Named(KeyName::F11), "0 133"},
+    {"F12", Named(KeyName::F12), "0 134"},
+    {"Shift-F1", Named(KeyName::F1, console::kShift), "0 84"},
+    {"Ctrl-F1", Named(KeyName::F1, console::kCtrl), "0 94"},
+    {"Alt-F1", Named(KeyName::F1, console::kAlt), "0 104"},
+    {"Ctrl-Up", Named(KeyName::Up, console::kCtrl), "0 141"},
+    {"Alt-Left", Named(KeyName::Left, console::kAlt), "0 155"},
+    {"Ctrl-Home", Named(KeyName::Home, console::kCtrl), "0 119"},
+    {"Shift-Tab", Named(KeyName::Tab, console::kShift), "0 15"},
+    {"Alt-Backspace", Named(KeyName::Backspace, console::kAlt), "0 14"},
+    {"Alt-1", Character('1', console::kAlt), "0 120"},
+    {"Alt-minus", Character('-', console::kAlt), "0 130"},
+    {"Ctrl-]", Character(']', console::kCtrl), "29"},
+    {"Ctrl-minus, Ctrl-_ (a save in appgen)", Character('-', console::kCtrl), "31"},
+    {"Ctrl-6, Ctrl-^", Character('6', console::kCtrl), "30"},
+    {"Ctrl-2, Ctrl-@", Character('2', console::kCtrl), "0 3"},
+    {"Ctrl-J, the PC's Ctrl-Enter", Character('j', console::kCtrl), "10"},
 };
 // clang-format on
 

@@ -96,7 +96,8 @@ PcKey PcKeyOf(const Key& key) {
   } else if ((key.modifiers & console::kAlt) != 0) {
     if (const auto scan = console::AltScanCode(key.character)) pc = PcKey{0, *scan};
   } else if ((key.modifiers & console::kCtrl) != 0) {
-    if (const auto code = console::ControlByteFor(key.character)) pc = PcKey{*code, 0};
+    if (const auto code = console::ControlByteFor(key.character))
+      pc = *code == 0 ? console::kCtrlAtKey : PcKey{*code, 0};
   } else {
     pc = PcKey{static_cast<std::uint8_t>(key.character), 0};
   }

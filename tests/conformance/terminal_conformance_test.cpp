@@ -3,10 +3,12 @@
 // keys are typed as xterm sends them, and the speaker's terminal form is the bell.
 #include <stdlib.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <utility>
 
 #include "cp437.h"
 #include "host_conformance.h"
@@ -76,10 +78,20 @@ std::string NamedKeyBytes(KeyName name, console::Modifiers modifiers) {
   return "";
 }
 
+// Ctrl with a digit or minus: the control byte of the character Shift types there on the
+// US keyboard, as xterm and its kin send it (Ctrl-2 NUL, Ctrl-6 RS, Ctrl-minus US).
+char32_t ControlCharacterOf(char32_t character) {
+  constexpr std::array<std::pair<char32_t, char32_t>, 3> kShifted = {{{'2', '@'}, {'6', '^'}, {'-', '_'}}};
+  for (const auto& [key, shifted] : kShifted)
+    if (key == character) return shifted;
+  return character;
+}
+
 std::string CharacterBytes(char32_t character, console::Modifiers modifiers) {
   std::string bytes;
   console::AppendUtf8(bytes, character);
-  if ((modifiers & console::kCtrl) != 0) bytes = std::string(1, static_cast<char>(character & kControlMask));
+  if ((modifiers & console::kCtrl) != 0)
+    bytes = std::string(1, static_cast<char>(ControlCharacterOf(character) & kControlMask));
   if ((modifiers & console::kAlt) != 0) bytes = std::string(kEscape) + bytes;
   return bytes;
 }
