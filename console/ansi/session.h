@@ -40,6 +40,8 @@ class Session {
   std::string Update();
   // Control bytes that go out ahead of the next update.
   void AddPending(std::string_view bytes) { pending_ += bytes; }
+  // Control bytes that go out ahead of those already pending (the modes taken back).
+  void PutPendingFirst(std::string_view bytes) { pending_.insert(0, bytes); }
   void SetSize(TerminalSize size);
   TerminalSize Size() const { return size_; }
   bool HoldsPage() const { return ansi::HoldsPage(size_); }

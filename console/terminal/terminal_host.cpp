@@ -66,7 +66,7 @@ std::string PushIntoScrollback(int rows) {
 }  // namespace
 
 TerminalHost::TerminalHost(int ttyFd, const ansi::TerminalProfile& profile)
-    : tty_(ttyFd), profile_(profile), renderer_(profile), speaker_(ttyFd, profile) {
+    : tty_(ttyFd), profile_(profile), session_(profile), speaker_(ttyFd, profile) {
   cursorControl_ = sequences::kShowCursor;
 }
 
@@ -83,7 +83,7 @@ int TerminalHost::Start() {
     GiveBack(Leaving::ForAFailedStart);
     return error;
   }
-  size_ = ReadSize();
+  session_.SetSize(ReadSize());
   const std::string start = SwitchModesOn() + AskForPageSize();
   errno = 0;
   if (!WriteAll(start)) {
@@ -92,7 +92,7 @@ int TerminalHost::Start() {
     return error;
   }
   ArmEmergencyRestore();
-  decoder_.AwaitReplies(Now());
+  session_.Decoder().AwaitReplies(Now());
   state_ = State::Running;
   return 0;
 }
@@ -100,7 +100,7 @@ int TerminalHost::Start() {
 // The old lines go up, every mode goes on with its undo, and the queries go out
 // without waiting for their answers.
 std::string TerminalHost::SwitchModesOn() {
-  std::string out = PushIntoScrollback(size_.rows);
+  std::string out = PushIntoScrollback(session_.Size().rows);
   out += modes_.Switch("", sequences::kResetColours);
   if (profile_.lastColumn == ansi::LastColumn::Stays)
     out += modes_.Switch(sequences::kAutowrapOff, sequences::kAutowrapOn);
@@ -116,8 +116,9 @@ std::string TerminalHost::SwitchModesOn() {
 // A terminal too small for the page is asked once to grow to it, never to shrink;
 // xterm does so only where allowWindowOps is set, many terminals never.
 std::string TerminalHost::AskForPageSize() const {
-  if (ansi::HoldsPage(size_) || !profile_.asksToResize) return "";
-  return sequences::ResizeTextArea(std::max(size_.rows, kRows), std::max(size_.columns, kColumns));
+  const ansi::TerminalSize size = session_.Size();
+  if (ansi::HoldsPage(size) || !profile_.asksToResize) return "";
+  return sequences::ResizeTextArea(std::max(size.rows, kRows), std::max(size.columns, kColumns));
 }
 
 // The one way back, for every way out: each step undoes one thing the start set up,
@@ -146,43 +147,26 @@ std::string TerminalHost::ModesUndone() const { return CursorRestore() + modes_.
 // The shell's next line goes below the picture and below the cursor, or below the
 // size notice where that is what the terminal shows.
 std::string TerminalHost::MoveBelowWhatIsShown() const {
-  const int lowest =
-      ansi::HoldsPage(size_) ? std::max(ansi::LastDrawnRow(page_), cursor_.row) : ansi::SizeNoticeLastRow(size_);
-  return ansi::MoveBelow(lowest, size_);
+  const ansi::TerminalSize size = session_.Size();
+  const int lowest = session_.HoldsPage() ? std::max(ansi::LastDrawnRow(session_.Page()), session_.Cursor().row)
+                                          : ansi::SizeNoticeLastRow(size);
+  return ansi::MoveBelow(lowest, size);
 }
 
 // --- Display ---------------------------------------------------------------
 
 void TerminalHost::Present(const ScreenImage& page, CursorPosition cursor) {
-  page_ = page;
-  cursor_ = cursor;
-  hasPage_ = true;
+  session_.SetPage(page, cursor);
   Show();
 }
 
-// One write: the pending control bytes, then the page's changes or the size notice.
+// One write: the pending control bytes, the cursor's control, then the page's changes or
+// the size notice.
 void TerminalHost::Show() {
   if (state_ == State::Released) return;
   if (pendingShape_) TakeShownCursor(*std::exchange(pendingShape_, std::nullopt));
-  std::string out = std::move(pending_) + std::move(pendingCursor_);
-  pending_.clear();
-  pendingCursor_.clear();
-  if (ansi::HoldsPage(size_)) {
-    if (noticeFor_) {
-      out += sequences::kResetColours;
-      out += sequences::kCursorHome;
-      out += sequences::kEraseScreen;
-      noticeFor_.reset();
-      renderer_.Invalidate();
-    }
-    renderer_.FitTerminal(size_);
-    if (hasPage_) out += renderer_.Render(page_, cursor_);
-  } else if (noticeFor_ != size_) {
-    out += ansi::SizeNotice(size_);
-    noticeFor_ = size_;
-    renderer_.Invalidate();
-  }
-  SendAndArm(out);  // where the way back puts the cursor moves with what is shown
+  session_.AddPending(std::exchange(pendingCursor_, std::string()));
+  SendAndArm(session_.Update());  // where the way back puts the cursor moves with what is shown
 }
 
 // Only the latest control goes out with the next update: it says all the cursor is.
@@ -267,29 +251,27 @@ bool TerminalHost::HoldsTerminal() const { return state_ == State::Running || st
 // --- Keys and signals ---------------------------------------------------------
 
 void TerminalHost::CatchBreakRequests(std::atomic<bool>* flag) {
-  breakFlag_ = flag;
+  session_.CatchBreakRequests(flag);
   signals_.SetBreakFlag(flag);
 }
 
 // While the size notice hides the page no key is handed out but for the break, which
 // ends the program at this read.
 PcKey TerminalHost::WaitKey() {
-  while (keys_.empty() || (!ansi::HoldsPage(size_) && !BreakRequested())) AwaitInput(std::nullopt);
-  const PcKey key = keys_.front();
-  keys_.pop_front();
-  return key;
+  while (!session_.KeyReady()) AwaitInput(std::nullopt);
+  return session_.PopKey();
 }
 
 void TerminalHost::DiscardQueuedKeys() {
   ReadWaitingInput();
-  keys_.clear();
+  session_.DiscardKeys();
 }
 
 // Waits without spinning for terminal bytes, a recorded signal, the decoder's
 // deadline or `until`, whichever comes first, and handles what came.
 void TerminalHost::AwaitInput(std::optional<ansi::Milliseconds> until) {
   std::array<pollfd, 2> watched{{{state_ == State::Lost ? -1 : tty_, POLLIN, 0}, {signals_.EventFd(), POLLIN, 0}}};
-  const int ready = poll(watched.data(), watched.size(), PollTimeout(Earliest(decoder_.Deadline(), until)));
+  const int ready = poll(watched.data(), watched.size(), PollTimeout(Earliest(session_.Decoder().Deadline(), until)));
   if (ready > 0) {
     if (watched[1].revents != 0) HandleSignals();
     if (watched[0].revents != 0) ReadTerminal();
@@ -301,13 +283,13 @@ void TerminalHost::ReadTerminal() {
   std::array<std::uint8_t, kReadChunk> bytes{};
   const ssize_t count = read(tty_, bytes.data(), bytes.size());
   if (count > 0) {
-    decoder_.Feed(std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(count)), Now());
+    session_.Decoder().Feed(std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(count)), Now());
     return;
   }
   if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
   // The terminal hung up: nobody is left to type, so the program is asked to end.
   state_ = State::Lost;
-  RequestBreak();
+  session_.RequestBreak();
 }
 
 // Takes in whatever the terminal has sent so far, without waiting.
@@ -318,13 +300,13 @@ void TerminalHost::ReadWaitingInput() {
 }
 
 void TerminalHost::TakeDecodedInput() {
-  while (std::optional<ansi::InputEvent> event = decoder_.Next(Now())) HandleInput(*event);
+  for (const ansi::InputEvent& reply : session_.TakeInput(Now())) HandleInput(reply);
 }
 
 void TerminalHost::HandleInput(const ansi::InputEvent& event) {
   switch (event.kind) {
-    case ansi::InputKind::Key: TakeKey(event.key); return;
-    case ansi::InputKind::BreakRequest: RequestBreak(); return;
+    case ansi::InputKind::Key:
+    case ansi::InputKind::BreakRequest: return;  // the session's own
     case ansi::InputKind::KittyFlags: TakeKittyReply(); return;
     case ansi::InputKind::DeviceAttributes:
     case ansi::InputKind::CtermAttributes: TakeAttributesReply(event.value); return;
@@ -333,30 +315,13 @@ void TerminalHost::HandleInput(const ansi::InputEvent& event) {
   }
 }
 
-// Keys typed while the size notice shows are dropped: no form can be seen for them to
-// act on, and a save or a leave typed blind must not happen once the page shows.
-void TerminalHost::TakeKey(PcKey key) {
-  if (ansi::HoldsPage(size_)) QueueKey(key);
-}
-
-bool TerminalHost::BreakRequested() const { return breakFlag_ != nullptr && breakFlag_->load(); }
-
-// Past the bound a key is dropped; the break key takes the last place instead, so the
-// request always wakes ReadKey (the break discards the queue anyway).
-void TerminalHost::QueueKey(PcKey key) {
-  if (keys_.size() < kKeyQueueCapacity)
-    keys_.push_back(key);
-  else if (IsBreakKey(key))
-    keys_.back() = key;
-}
-
 // Only a reply ahead of the attributes reply answers our own query.
 void TerminalHost::TakeKittyReply() {
   ansi::QueryReplies& replies = profile_.replies;
   if (replies.attributesAnswered || replies.kittyKeyboardGranted) return;
   replies.kittyKeyboardGranted = true;
   SendAndArm(modes_.Switch(sequences::kKittyPushDisambiguate, sequences::kKittyPop));
-  decoder_.SetKittyKeyboard(replies.kittyKeyboardGranted);
+  session_.Decoder().SetKittyKeyboard(replies.kittyKeyboardGranted);
 }
 
 // Only a reply ahead of the attributes reply answers our own query.
@@ -373,13 +338,7 @@ void TerminalHost::TakeAttributesReply(ansi::Milliseconds roundTrip) {
   if (replies.attributesAnswered) return;
   replies.attributesAnswered = true;
   replies.roundTripMs = roundTrip;
-  decoder_.SetEscapeDeadline(ansi::EscapeDeadlineFor(roundTrip));
-}
-
-// The flag first, in one store, then the key that wakes a waiting ReadKey.
-void TerminalHost::RequestBreak() {
-  if (breakFlag_ != nullptr) breakFlag_->store(true);
-  QueueKey(kBreakKey);
+  session_.Decoder().SetEscapeDeadline(ansi::EscapeDeadlineFor(roundTrip));
 }
 
 void TerminalHost::HandleSignals() {
@@ -387,7 +346,7 @@ void TerminalHost::HandleSignals() {
   for (SignalEvent event : signals_.TakeEvents()) {
     switch (event) {
       case SignalEvent::Break:
-        RequestBreak();  // the handler has stored the flag already; storing again is harmless
+        session_.RequestBreak();  // the handler has stored the flag already; storing again is harmless
         break;
       case SignalEvent::Resize: resized = true; break;
       case SignalEvent::Stop: Suspend(); break;
@@ -398,8 +357,8 @@ void TerminalHost::HandleSignals() {
 }
 
 void TerminalHost::OnResize() {
-  size_ = ReadSize();
-  renderer_.Invalidate();
+  session_.SetSize(ReadSize());
+  session_.Invalidate();
   Show();
 }
 
@@ -427,10 +386,10 @@ void TerminalHost::Resume() {
   if (state_ == State::NotStarted || state_ == State::Released) return;
   const SignalRecorder::Hold held;  // raw mode comes back with the emergency restore of it
   raw_.Reenter();
-  if (state_ == State::Stopped) pending_ = modes_.EnterAll() + cursorControl_ + pending_;
-  size_ = ReadSize();
-  if (!ansi::HoldsPage(size_)) noticeFor_.reset();
-  renderer_.Invalidate();
+  if (state_ == State::Stopped) session_.PutPendingFirst(modes_.EnterAll() + cursorControl_);
+  session_.SetSize(ReadSize());
+  if (!session_.HoldsPage()) session_.ForgetNotice();
+  session_.Invalidate();
   Show();
 }
 
@@ -440,9 +399,9 @@ void TerminalHost::ArmEmergencyRestore() {
 
 // --- Speaker -------------------------------------------------------------------
 
-void TerminalHost::StartTone(double hz) { pending_ += speaker_.StartTone(hz); }
+void TerminalHost::StartTone(double hz) { session_.AddPending(speaker_.StartTone(hz)); }
 void TerminalHost::StopTone() { speaker_.StopTone(); }
-void TerminalHost::Bell() { pending_ += speaker_.Bell(); }
+void TerminalHost::Bell() { session_.AddPending(speaker_.Bell()); }
 
 void TerminalHost::Sleep(std::uint16_t ms) {
   const ansi::Milliseconds until = Now() + ms;

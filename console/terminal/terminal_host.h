@@ -6,14 +6,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 
 #include "cleared_screen_host.h"
-#include "input_decoder.h"
 #include "posix_file_system.h"
-#include "renderer.h"
+#include "session.h"
 #include "signals.h"
 #include "size_notice.h"
 #include "speaker.h"
@@ -24,10 +22,7 @@ namespace console::terminal {
 
 class TerminalHost final : public ClearedScreenHost {
  public:
-  // The keys typed ahead that are kept; later ones are dropped, the break request
-  // never. Far more than anyone types ahead, and as many as one read brings, so that
-  // a paste read while the program waits is never cut.
-  static constexpr std::size_t kKeyQueueCapacity = 1024;
+  static constexpr std::size_t kKeyQueueCapacity = ansi::Session::kKeyQueueCapacity;
 
   // Takes ownership of `ttyFd`; `profile` is what the terminal was found to be.
   TerminalHost(int ttyFd, const ansi::TerminalProfile& profile);
@@ -45,7 +40,7 @@ class TerminalHost final : public ClearedScreenHost {
   void CatchBreakRequests(std::atomic<bool>* flag) override;
   PcKey WaitKey() override;
   void DiscardQueuedKeys() override;
-  std::size_t QueuedKeyCount() const { return keys_.size(); }
+  std::size_t QueuedKeyCount() const { return session_.QueuedKeyCount(); }
 
   void StartTone(double hz) override;
   void StopTone() override;
@@ -89,14 +84,10 @@ class TerminalHost final : public ClearedScreenHost {
   void ReadWaitingInput();
   void TakeDecodedInput();
   void HandleInput(const ansi::InputEvent& event);
-  void TakeKey(PcKey key);
-  void QueueKey(PcKey key);
-  bool BreakRequested() const;
   void TakeKittyReply();
   void TakeCursorStyleReply(int style);
   void TakeAttributesReply(ansi::Milliseconds roundTrip);
   void HandleSignals();
-  void RequestBreak();
   void OnResize();
   void OnContinue();
   void Suspend();
@@ -115,22 +106,13 @@ class TerminalHost final : public ClearedScreenHost {
   int tty_;
   ansi::TerminalProfile profile_;
   State state_ = State::NotStarted;
-  ansi::Renderer renderer_;
+  ansi::Session session_;  // the page, the size notice, the keys and the break
   ModeList modes_;
   RawMode raw_;
   SignalRecorder signals_;
   Speaker speaker_;
-  ansi::InputDecoder decoder_;
   posix::PosixFileSystem files_;
 
-  std::deque<PcKey> keys_;
-  std::atomic<bool>* breakFlag_ = nullptr;
-  std::string pending_;  // control bytes that go out with the next update
-  ScreenImage page_{};
-  CursorPosition cursor_{};
-  bool hasPage_ = false;
-  ansi::TerminalSize size_{};
-  std::optional<ansi::TerminalSize> noticeFor_;
   std::string cursorControl_;
   std::string pendingCursor_;                  // the cursor control that goes out with the next update
   std::optional<std::uint16_t> pendingShape_;  // the shape pendingCursor_ shows
