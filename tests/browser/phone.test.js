@@ -56,9 +56,23 @@ const boxOf = (page, selector) =>
 
 const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 
-async function tapKey(page, name) {
-  await page.tap(`#touch-keys [data-key="${name}"]`);
+// A tap, and the click the browser makes of it, which may come after the touch has ended.
+async function tap(page, selector) {
+  const clicked = page.$eval(
+    selector,
+    (element) => new Promise((resolve) => element.addEventListener('click', () => setTimeout(resolve), { once: true })),
+  );
+  await page.tap(selector);
+  await clicked;
   await settled(page);
+}
+
+const tapKey = (page, name) => tap(page, `#touch-keys [data-key="${name}"]`);
+
+// A tap on the screen, which gives the typing field the focus (and a phone its keyboard).
+async function tapScreen(page) {
+  await tap(page, '#screen');
+  await page.waitForFunction(() => document.activeElement.id === 'typing');
 }
 
 // Text as a phone's keyboard gives it: into the focused typing field, no key events.
@@ -121,8 +135,7 @@ for (const { size, ratio } of kApplicationDevices) {
       const downloads = await rig.catchDownloads();
       const page = await rig.open('appgen', device(size, ratio));
       const session = await page.target().createCDPSession();
-      await page.tap('#screen'); // the typing field, and a phone's keyboard
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+      await tapScreen(page);
       let composed = false;
       for (const [at, step] of run.steps.entries()) {
         if (at === kScreenshotStep && size === kSizes[0]) await saveScreenshot(page, 'browser_phone');
@@ -156,7 +169,7 @@ test('every kind of application filled in and saved by touch alone', async () =>
     const session = await page.target().createCDPSession();
     for (let step = 0; step < place; ++step) await tapKey(page, 'ArrowDown');
     await tapKey(page, 'Enter');
-    await page.tap('#screen');
+    await tapScreen(page);
     await typeText(session, page, 'kip sarn');
     await tapKey(page, 'Enter');
     await typeText(session, page, 'ks');
