@@ -129,6 +129,8 @@ std::string KeyCommand(const Key& key) {
     command += kNames.at(*key.name);
   } else if (key.character == ' ') {
     command += "Space";
+  } else if (key.character == '-') {
+    command += "Minus";  // puppeteer's "-" is the keypad's
   } else {
     command.push_back(static_cast<char>(key.character));
   }
