@@ -6,8 +6,10 @@
 // scripted host, with the caller's alias from the board's drop file in its log line; a
 // caller who drops the line in the middle of a form leaves the inbox empty. The peers are
 // installed by hand outside the tree (tests/peers/README.md); where they are missing, these
-// tests skip.
+// tests skip. widescroll's windows are also shown by SyncTERM straight from the door
+// through inetd.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "enigma_board.h"
 #include "generator.h"
 #include "key_codes.h"
+#include "loopback.h"
 #include "peer_location.h"
 #include "pictures/wide_picture.h"
 #include "renderer_oracle.h"
@@ -47,6 +50,7 @@ constexpr const char* kMenuPromptShown = "cmd:";
 constexpr const char* kDoorNoteShown = "Alt-S";
 constexpr const char* kBeginKey = " ";
 constexpr int kLastWindow = 8;
+constexpr const char* kInetd = "/usr/sbin/inetd";
 // Long enough for the board to see a dead line and end its door on a busy machine.
 constexpr auto kDoorEndBound = 30s;
 constexpr auto kPoll = 20ms;
@@ -144,6 +148,21 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
   return names;
+}
+
+// widescroll's windows from 0 to 8 and back, each equal to its page.
+void StepThroughTheWindows(peers::SynctermCaller& caller) {
+  rig::TerminalRig& screen = caller.Screen();
+  const auto window = [](int at) { return widescroll::ScrollWindows[static_cast<std::size_t>(at)]; };
+  ASSERT_TRUE(AwaitPage(screen, window(0)));
+  for (int at = 1; at <= kLastWindow; ++at) {
+    caller.Press(kRight.bytes);
+    ASSERT_TRUE(AwaitPage(screen, window(at))) << "window " << at;
+  }
+  for (int at = kLastWindow - 1; at >= 0; --at) {
+    caller.Press(kLeft.bytes);
+    ASSERT_TRUE(AwaitPage(screen, window(at))) << "window " << at;
+  }
 }
 
 // ENiGMA's two links to a door, each with its doors menu's commands.
@@ -250,17 +269,7 @@ TEST_P(BoardDoors, AppgenFormSavedWithAltSIsInTheInboxWithTheCallersAlias) {
 
 TEST_P(BoardDoors, WidescrollsNineWindowsThereAndBackEqualThePage) {
   ASSERT_TRUE(OpenDoor(GetParam().widescroll));
-  rig::TerminalRig& screen = caller_->Screen();
-  const auto window = [](int at) { return widescroll::ScrollWindows[static_cast<std::size_t>(at)]; };
-  ASSERT_TRUE(AwaitPage(screen, window(0)));
-  for (int at = 1; at <= kLastWindow; ++at) {
-    caller_->Press(kRight.bytes);
-    ASSERT_TRUE(AwaitPage(screen, window(at))) << "window " << at;
-  }
-  for (int at = kLastWindow - 1; at >= 0; --at) {
-    caller_->Press(kLeft.bytes);
-    ASSERT_TRUE(AwaitPage(screen, window(at))) << "window " << at;
-  }
+  StepThroughTheWindows(*caller_);
 }
 
 TEST_P(BoardDoors, ACallerWhoDropsTheLineInTheFormLeavesNothingInTheInbox) {
@@ -281,5 +290,17 @@ INSTANTIATE_TEST_SUITE_P(Enigma, BoardDoors, testing::Values(
     DoorLink{"OverItsSocket", peers::kAppgenOverSocket, peers::kWidescrollOverSocket}),
     [](const testing::TestParamInfo<DoorLink>& test) { return std::string(test.param.name); });
 // clang-format on
+
+// Straight to the door over telnet, as a sysop serves it from inetd: SyncTERM is the door's
+// telnet client, with no BBS in between.
+TEST(SynctermThroughInetd, WidescrollsNineWindowsThereAndBackEqualThePage) {
+  if (const std::string missing = peers::SynctermMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  if (::access(kInetd, X_OK) != 0) GTEST_SKIP() << kInetd << " is not installed";
+  testing_support::ScratchDirectory scratch("syncterm_inetd");
+  testing_support::PrivateInetd inetd(scratch.path(), WIDESCROLL_BINARY, {"--door"});
+  ASSERT_TRUE(inetd.Listening());
+  peers::SynctermCaller caller(inetd.Port(), scratch.path() / "home");
+  StepThroughTheWindows(caller);
+}
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -33,6 +32,7 @@
 #include "cp437.h"
 #include "generator.h"
 #include "key_codes.h"
+#include "loopback.h"
 #include "scratch_directory.h"
 #include "scripted_host.h"
 #include "widescroll.h"
@@ -41,6 +41,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using testing_support::ConnectToLoopback;
+using testing_support::CurrentUser;
+using testing_support::FreeLoopbackPort;
+using testing_support::PrivateInetd;
 using testing_support::ScratchDirectory;
 using testing_support::ScriptedHost;
 
@@ -149,29 +153,6 @@ std::optional<int> WaitExit(pid_t pid) {
   return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
 }
 
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-int ConnectTo(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
-  close(fd);
-  return -1;
-}
-
 // One end of a conversation with a door: what it sent so far, read with bounded waits.
 class Line {
  public:
@@ -225,51 +206,6 @@ class Line {
   int fd_;
   std::string received_;
   bool ended_ = false;
-};
-
-std::string CurrentUser() { return getpwuid(geteuid())->pw_name; }
-
-// Debian's openbsd-inetd on a loopback port of its own, with its own configuration: one door
-// process per caller, the socket as its standard input and output.
-class PrivateInetd {
- public:
-  PrivateInetd(const fs::path& folder, const std::string& program, const std::vector<std::string>& arguments)
-      : port_(FreePort()) {
-    const fs::path config = folder / "inetd.conf";
-    std::ofstream out(config);
-    out << "127.0.0.1:" << port_ << " stream tcp nowait.1000 " << CurrentUser() << " " << program << " "
-        << fs::path(program).filename().string();
-    for (const std::string& argument : arguments) out << " " << argument;
-    out << "\n";
-    out.close();
-    const int devNull = open("/dev/null", O_RDWR);
-    const int log = open((folder / "inetd.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_ = Spawn({"/usr/sbin/inetd", "-d", "-i", "-R", "1000", config.string()}, devNull, log, log);
-    close(devNull);
-    close(log);
-    listening_ = WaitFor([&] {
-      const int fd = ConnectTo(port_);
-      if (fd >= 0) close(fd);
-      return fd >= 0;
-    });
-  }
-  ~PrivateInetd() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  bool Listening() const { return listening_; }
-  int Port() const { return port_; }
-  // Every door it started has ended.
-  bool Idle() const {
-    std::ifstream children("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
-    std::string any;
-    return !(children >> any);
-  }
-
- private:
-  int port_;
-  pid_t pid_ = -1;
-  bool listening_ = false;
 };
 
 // --- The inbox ------------------------------------------------------------------------------
@@ -351,7 +287,7 @@ TEST_F(DoorThroughInetd, TwoHundredCallersAtOnceAllKeptByteForByteWithTheirLogLi
   std::vector<std::thread> callers;
   for (int n = 0; n < kCallers; ++n)
     callers.emplace_back([&, n] {
-      Line line(ConnectTo(inetd_->Port()));
+      Line line(ConnectToLoopback(inetd_->Port()));
       if (!line.ReadUntil(kNote)) return;
       line.Send(" " + Wire(FormFor(n)));
       finished[static_cast<std::size_t>(n)] = line.ReadToEnd() ? 1 : 0;
@@ -385,7 +321,7 @@ TEST_F(DoorThroughInetd, CallersDroppedAnywhereLeaveNoPartialAndNoTemporaryFile)
   std::vector<std::thread> callers;
   for (int n = 0; n < kDroppedCallers; ++n)
     callers.emplace_back([&, n] {
-      Line line(ConnectTo(inetd_->Port()));
+      Line line(ConnectToLoopback(inetd_->Port()));
       const Script form = FormFor(n);
       if (n % 5 != 1 && !line.ReadUntil(kNote)) return;  // some go before the door has said a word
       line.Send(" " +
@@ -769,7 +705,7 @@ TEST_F(DoorThroughInetd, TelnetUnderLuitShowsEachOfWidescrollsNineWindows) {
 // on a pty where the client asks for one.
 class PrivateSshd {
  public:
-  PrivateSshd(const fs::path& folder, const std::string& command) : folder_(folder), port_(FreePort()) {
+  PrivateSshd(const fs::path& folder, const std::string& command) : folder_(folder), port_(FreeLoopbackPort()) {
     Shell("ssh-keygen -q -t ed25519 -N '' -f " + Path("host_key"));
     Shell("ssh-keygen -q -t ed25519 -N '' -f " + Path("client_key"));
     fs::copy_file(folder / "client_key.pub", folder / "authorized_keys");
@@ -787,7 +723,7 @@ class PrivateSshd {
     close(devNull);
     close(log);
     listening_ = WaitFor([&] {
-      const int fd = ConnectTo(port_);
+      const int fd = ConnectToLoopback(port_);
       if (fd >= 0) close(fd);
       return fd >= 0;
     });

@@ -1,10 +1,7 @@
 #include "enigma_board.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +13,7 @@
 #include <thread>
 
 #include "detached_run.h"
+#include "loopback.h"
 #include "peer_location.h"
 
 namespace peers {
@@ -37,20 +35,6 @@ std::string ReadWhole(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A port nobody listens on now; the board takes it a moment later.
-int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::runtime_error("no free loopback port");
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 std::string Filled(std::string text, const std::map<std::string, std::string>& values) {
   for (const auto& [name, value] : values) {
     const std::string mark = "@" + name + "@";
@@ -68,7 +52,7 @@ bool Ended(pid_t pid) {
 }  // namespace
 
 EnigmaBoard::EnigmaBoard(const std::filesystem::path& folder, const BoardCaller& caller, const BoardDoors& doors)
-    : folder_(folder), inbox_(folder / "inbox"), port_(FreeLoopbackPort()) {
+    : folder_(folder), inbox_(folder / "inbox"), port_(testing_support::FreeLoopbackPort()) {
   // The board makes its folders as it starts, but adding the caller comes first.
   for (const char* sub : {"config", "logs", "db/mods", "drop", "mail"})
     std::filesystem::create_directories(folder_ / sub);
