@@ -121,8 +121,10 @@ export function startPage({ name, createProgram, wasmUrl, programArguments = [],
       typeText(event.data ?? '');
     }
   });
-  typing.addEventListener('compositionend', (event) => {
-    typeText(event.data ?? '');
+  // What a composition leaves in the field, unless an input event has already taken it
+  // (browsers differ in which comes first).
+  typing.addEventListener('compositionend', () => {
+    typeText(typing.value);
     typing.value = '';
   });
   typing.addEventListener('input', (event) => {
