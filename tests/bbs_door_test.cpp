@@ -1,13 +1,13 @@
 // Both doors under a real BBS and in a real BBS client. ENiGMA½ runs appgen and widescroll
 // from its doors menu over both of its links (a pty, and a port the door connects to with
 // --connect); a caller at SyncTERM, in its curses mode inside tmux, logs in, opens a door and
-// uses it. What SyncTERM shows must be the program's page at each step; a form saved with
-// Alt-S must be in the board's inbox, byte for byte the file the same keys save on the
-// scripted host, with the caller's alias from the board's drop file in its log line; a
-// caller who drops the line in the middle of a form leaves the inbox empty. The peers are
-// installed by hand outside the tree (tests/peers/README.md); where they are missing, these
-// tests skip. widescroll's windows are also shown by SyncTERM straight from the door
-// through inetd.
+// uses it. What SyncTERM shows must be the program's page at each step (appgen's with its
+// cursor); a form saved with Alt-S must be in the board's inbox, byte for byte the file the
+// same keys save on the scripted host, with the caller's alias from the board's drop file in
+// its log line; a caller who drops the line in the middle of a form leaves the inbox empty.
+// widescroll's windows are also shown by SyncTERM straight from the door through inetd. The
+// peers are installed by hand outside the tree (tests/peers/README.md); where they are
+// missing, these tests skip.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -90,14 +90,17 @@ class PageHost : public ScriptedHost {
  public:
   console::PcKey WaitKey() override {
     pages.push_back(presentedPage);
+    cursors.push_back(presentedCursor);
     return ScriptedHost::WaitKey();
   }
   std::vector<console::ScreenImage> pages;
+  std::vector<console::CursorPosition> cursors;
 };
 
 struct ScriptedRun {
   std::vector<console::ScreenImage> pages;  // before each key
-  std::vector<std::uint8_t> saved;          // the file saved, if any
+  std::vector<console::CursorPosition> cursors;
+  std::vector<std::uint8_t> saved;  // the file saved, if any
   std::string savedName;
 };
 
@@ -115,7 +118,7 @@ ScriptedRun RunAppgenOnTheScriptedHost(const Keys& keys) {
   } catch (const testing_support::ScriptExhausted&) {
     // A form left open, as a caller leaves it who drops the line.
   }
-  ScriptedRun run{host.pages, {}, {}};
+  ScriptedRun run{host.pages, host.cursors, {}, {}};
   if (!host.files.empty()) {
     run.savedName = host.files.begin()->first;
     run.saved = host.files.begin()->second;
@@ -129,10 +132,24 @@ std::string PageDifferences(const rig::TerminalRig& screen, const console::Scree
   });
 }
 
-// Waits for SyncTERM to show the page, and says which cells differ when it does not.
-testing::AssertionResult AwaitPage(rig::TerminalRig& screen, const console::ScreenImage& page) {
-  if (screen.WaitUntil([&] { return PageDifferences(screen, page).empty(); })) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << PageDifferences(screen, page) << screen.ScreenText();
+// The cells that differ, and the cursor where it is not at `cursor` (when given).
+std::string ScreenDifferences(const rig::TerminalRig& screen, const console::ScreenImage& page,
+                              std::optional<console::CursorPosition> cursor) {
+  std::string differences = PageDifferences(screen, page);
+  const rig::CursorState shown = screen.Cursor();
+  if (cursor && (shown.col != cursor->col || shown.row != cursor->row))
+    differences += "cursor at (" + std::to_string(shown.col) + ", " + std::to_string(shown.row) + ") not (" +
+                   std::to_string(cursor->col) + ", " + std::to_string(cursor->row) + ")\n";
+  return differences;
+}
+
+// Waits for SyncTERM to show the page (with the cursor, when given), and says what differs
+// when it does not.
+testing::AssertionResult AwaitPage(rig::TerminalRig& screen, const console::ScreenImage& page,
+                                   std::optional<console::CursorPosition> cursor = std::nullopt) {
+  if (screen.WaitUntil([&] { return ScreenDifferences(screen, page, cursor).empty(); }))
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << ScreenDifferences(screen, page, cursor) << screen.ScreenText();
 }
 
 bool Shows(rig::TerminalRig& screen, std::string_view text) {
@@ -205,11 +222,11 @@ class BoardDoors : public testing::TestWithParam<DoorLink> {
     return testing::AssertionSuccess();
   }
 
-  // Presses each key once SyncTERM shows the page the program showed before it.
-  void PressKeysOnThePages(const Keys& keys, const std::vector<console::ScreenImage>& pages) {
-    ASSERT_GE(pages.size(), keys.All().size());
+  // Presses each key once SyncTERM shows the page the program showed before it, with its cursor.
+  void PressKeysOnThePages(const Keys& keys, const ScriptedRun& run) {
+    ASSERT_GE(run.pages.size(), keys.All().size());
     for (std::size_t at = 0; at < keys.All().size(); ++at) {
-      ASSERT_TRUE(AwaitPage(caller_->Screen(), pages[at])) << "before key " << at;
+      ASSERT_TRUE(AwaitPage(caller_->Screen(), run.pages[at], run.cursors[at])) << "before key " << at;
       caller_->Press(keys.All()[at].bytes);
     }
   }
@@ -249,7 +266,7 @@ TEST_P(BoardDoors, AppgenFormSavedWithAltSIsInTheInboxWithTheCallersAlias) {
   ASSERT_FALSE(expected.saved.empty());
   ASSERT_TRUE(OpenDoor(GetParam().appgen));
   ASSERT_TRUE(Begin());
-  PressKeysOnThePages(keys, expected.pages);
+  PressKeysOnThePages(keys, expected);
   ASSERT_TRUE(AwaitDoorsEnded(1)) << Story();
 
   std::vector<std::string> stored;
@@ -277,8 +294,8 @@ TEST_P(BoardDoors, ACallerWhoDropsTheLineInTheFormLeavesNothingInTheInbox) {
   const ScriptedRun expected = RunAppgenOnTheScriptedHost(keys);
   ASSERT_TRUE(OpenDoor(GetParam().appgen));
   ASSERT_TRUE(Begin());
-  PressKeysOnThePages(keys, expected.pages);
-  ASSERT_TRUE(AwaitPage(caller_->Screen(), expected.pages.back()));
+  PressKeysOnThePages(keys, expected);
+  ASSERT_TRUE(AwaitPage(caller_->Screen(), expected.pages.back(), expected.cursors.back()));
   caller_->DropTheLine();
   ASSERT_TRUE(AwaitDoorsEnded(1)) << board_->Story();
   EXPECT_EQ(FilesIn(board_->Inbox()), std::vector<std::string>{});
