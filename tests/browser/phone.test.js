@@ -194,6 +194,7 @@ test("widescroll's nine windows by the arrow keys on the screen, held sideways",
       await tapKey(page, 'ArrowRight');
       keys.push('0,77');
       await assertShows(page, 'widescroll', keys, `window ${window}`);
+      if (window === 1 && size === kSizes[0]) await saveScreenshot(page, 'browser_phone_sideways');
     }
     for (let window = kLastWindow - 1; window >= 0; --window) {
       await tapKey(page, 'ArrowLeft');
