@@ -455,17 +455,23 @@ TEST_F(WindowHostTest, ARunTimeErrorIsReportedOnStandardOutputOnTheScreenAndInTh
 TEST_F(WindowHostTest, TheWindowCarriesTheDesktopIcon) {
   Start(WIDESCROLL_BINARY);
   Display* x = session_.Connection();
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long left = 0;
-  unsigned char* data = nullptr;
-  ASSERT_EQ(XGetWindowProperty(x, program_->Id(), XInternAtom(x, "_NET_WM_ICON", False), 0, 1 << 16, False, XA_CARDINAL,
-                               &type, &format, &count, &left, &data),
-            Success);
-  std::vector<unsigned long> icon(reinterpret_cast<unsigned long*>(data),
-                                  reinterpret_cast<unsigned long*>(data) + count);
-  XFree(data);
+  std::vector<unsigned long> icon;
+  const auto read = [&] {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x, program_->Id(), XInternAtom(x, "_NET_WM_ICON", False), 0, 1 << 16, False, XA_CARDINAL,
+                           &type, &format, &count, &left, &data) != Success)
+      return false;
+    if (data != nullptr) {
+      icon.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+      XFree(data);
+    }
+    return !icon.empty();
+  };
+  ASSERT_TRUE(testing_support::AwaitCondition(read)) << "no icon on the window";
   ASSERT_EQ(icon.size(), 2u + 64 * 64) << "one 64 x 64 icon";
   EXPECT_EQ(icon[0], 64u);
   EXPECT_EQ(icon[1], 64u);
