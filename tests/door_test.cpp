@@ -6,9 +6,11 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -509,6 +511,43 @@ TEST(DoorLinks, StandardStreamsAndTheEndOfInputAsABreak) {
   shutdown(pair[0], SHUT_WR);
   EXPECT_EQ(WaitExit(pid), kBreakStatus);
   EXPECT_EQ(ReadInbox(folder.path()).applications.size(), 1u);
+}
+
+// What the door has not yet read of what was sent it.
+int UnreadBytes(int fd) {
+  int unread = 0;
+  return ioctl(fd, SIOCOUTQ, &unread) == 0 ? unread : -1;
+}
+
+// SIGHUP, as a BBS sends its door when the caller's carrier drops: in the form it ends the door
+// as the break does, with nothing saved; sent with the save key, the save is whole or not there.
+TEST(DoorLinks, HangUpEndsLikeTheBreakAndNeverLeavesHalfASave) {
+  for (const bool withSave : {false, true}) {
+    ScratchDirectory folder("door_hangup");
+    int pair[2];
+    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+    const pid_t pid = Spawn({APPGEN_BINARY, "--door", "--inbox", folder.path().string()}, pair[1], pair[1], 2);
+    close(pair[1]);
+    Line line(pair[0]);
+    ASSERT_TRUE(line.ReadUntil(kNote));
+    Script form = FormFor(2);
+    if (!withSave) form.pop_back();
+    line.Send(" " + Wire(form));
+    if (!withSave) {
+      ASSERT_TRUE(WaitFor([&] { return UnreadBytes(pair[0]) == 0; }));  // every key taken: in the form
+    }
+    kill(pid, SIGHUP);
+    const std::optional<int> status = WaitExit(pid);
+    const Inbox inbox = ReadInbox(folder.path());
+    EXPECT_TRUE(inbox.others.empty()) << inbox.others.front();
+    if (withSave) {
+      EXPECT_TRUE(status == 0 || status == kBreakStatus);
+      ExpectWholeAndLogged(inbox, {ExpectedFile(FormFor(2))});
+    } else {
+      EXPECT_EQ(status, kBreakStatus);
+      EXPECT_TRUE(inbox.applications.empty());
+    }
+  }
 }
 
 // --- A real client: Debian's telnet in tmux, through luit -------------------------------------
