@@ -35,6 +35,14 @@ std::string VerticalMove(int fromRow, int toRow, bool lineFeeds) {
   return feeds;
 }
 
+// To column 1 of a row below by CR and line feeds: where a BBS sends each line feed on as
+// CR LF, the cursor still lands there.
+std::string FirstColumnBelow(int fromRow, int toRow) {
+  std::string out(sequences::kCarriageReturn);
+  for (int row = fromRow; row < toRow; ++row) out += sequences::kLineFeed;
+  return out;
+}
+
 void KeepShorter(std::string& best, std::string candidate) {
   if (candidate.size() < best.size()) best = std::move(candidate);
 }
@@ -241,8 +249,11 @@ bool RowPainter::WouldScroll(int row, int col) const {
 void RowPainter::MoveTo(ShownRow& shown, const WantedRow& wanted, int col, std::string& out) const {
   if (shown.place.col == col && shown.place.row == shown.row) return;
   std::string best = sequences::CursorPosition(col, shown.row);
-  if (shown.place.row != 0)
+  if (shown.place.row != 0) {
     KeepShorter(best, VerticalMove(shown.place.row, shown.row, lineFeeds_) + HorizontalMove(shown, wanted, col));
+    if (!lineFeeds_ && col == 1 && shown.row > shown.place.row)
+      KeepShorter(best, FirstColumnBelow(shown.place.row, shown.row));
+  }
   out += best;
   shown.place = Place{col, shown.row};
 }
