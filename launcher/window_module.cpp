@@ -47,8 +47,8 @@ int RunInWindowModule(const ProgramInfo& program) {
   if (entry == nullptr) {
     if (module != nullptr) error = dlerror();
     std::fprintf(stderr,
-                 "%s: cannot open a window: %s (the window needs SDL2, Debian package libsdl2-2.0-0); '%s --terminal' "
-                 "runs it in the terminal\n",
+                 "%s: cannot open a window: %s (the window needs the Debian package appgen-window, or libsdl2-2.0-0 "
+                 "for a build from source); '%s --terminal' runs it in the terminal\n",
                  program.name, error.c_str(), program.name);
     return kCannotStartStatus;
   }

@@ -638,7 +638,8 @@ TEST(WindowHostModule, WithoutAWindowTheProgramSaysSoAndEndsWithStatusOne) {
   const fs::path& alone = scratch.path();
   fs::copy_file(APPGEN_BINARY, alone / "appgen");
   const std::string withoutModule = CommandOutput((alone / "appgen").string() + " --window 2>&1; echo status $?");
-  EXPECT_NE(withoutModule.find("appgen: cannot open a window"), std::string::npos) << withoutModule;
+  EXPECT_EQ(withoutModule.find("appgen: cannot open a window"), 0u) << withoutModule;
+  EXPECT_EQ(LinesIn(withoutModule), 2u) << "one line, then the status:\n" << withoutModule;
   EXPECT_NE(withoutModule.find("status 1"), std::string::npos) << withoutModule;
   const std::string withoutDisplay =
       CommandOutput(std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ") + APPGEN_BINARY +
