@@ -24,7 +24,7 @@
 #include "generator.h"
 #include "scratch_directory.h"
 #include "scripted_host.h"
-#include "signals.h"
+#include "signal_recorder.h"
 
 namespace {
 
@@ -451,7 +451,7 @@ TEST_F(PosixFileSystemTest, AFullDiskWhileWritingInPlaceGives101AndLeavesNoOther
 }
 
 // A signal that ends the process in the middle of a save, a fault or one sent from outside:
-// the terminal host's handler removes the temporary file, the earlier file stays, and the
+// the signal recorder's handler removes the temporary file, the earlier file stays, and the
 // process still dies of it.
 TEST_F(PosixFileSystemTest, AFatalSignalDuringASaveLeavesNoTemporaryFile) {
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGXCPU, SIGUSR1, SIGALRM, SIGIO}) {
@@ -460,7 +460,7 @@ TEST_F(PosixFileSystemTest, AFatalSignalDuringASaveLeavesNoTemporaryFile) {
     const std::optional<int> status = RunInChild([signal] {
       const rlimit noCoreFile{0, 0};
       ::setrlimit(RLIMIT_CORE, &noCoreFile);
-      console::terminal::SignalRecorder signals;
+      console::posix::SignalRecorder signals;
       if (signals.Install() != 0) return 2;
       DyingHost host(signal);
       SaveOn(host, 'x');

@@ -1,6 +1,7 @@
 // The tree as a newcomer reads it: every header a source includes by name is a file in
-// the tree under that name, or is generated into a folder that says what it holds; every
-// folder's map (its README.md) lists the folder's files, and nothing that is gone.
+// the tree under that name, or is generated into a folder that says what it holds; no
+// link of the console includes another's header; every folder's map (its README.md)
+// lists the folder's files, and nothing that is gone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,20 +49,65 @@ bool Generated(std::string_view header) {
   return false;
 }
 
+// The headers a source includes by name, in quotes.
+std::vector<std::string> QuotedIncludes(const std::string& file) {
+  static const std::regex quotedInclude(R"(#include\s+"([^"]+)\")");
+  std::vector<std::string> headers;
+  std::ifstream in(kSourceDir + "/" + file);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, quotedInclude)) headers.push_back(match[1]);
+  }
+  return headers;
+}
+
 TEST(SourceTree, EveryIncludedHeaderIsInTheTreeOrInAGeneratedFolder) {
   const std::vector<std::string> files = TrackedFiles();
   if (files.empty()) GTEST_SKIP() << "not a git checkout";
-  const std::regex quotedInclude(R"(#include\s+"([^"]+)\")");
   for (const std::string& file : files) {
     if (!IsSource(file)) continue;
-    std::ifstream in(kSourceDir + "/" + file);
-    for (std::string line; std::getline(in, line);) {
-      std::smatch match;
-      if (!std::regex_search(line, match, quotedInclude)) continue;
-      const std::string header = match[1];
+    for (const std::string& header : QuotedIncludes(file))
       EXPECT_TRUE(InTree(files, header) || Generated(header)) << file << " includes \"" << header << "\"";
-    }
   }
+}
+
+// --- Links ------------------------------------------------------------------------
+// The tty and the door are links side by side over the protocol (console/ansi/) and the
+// POSIX pieces (console/posix/): what both use lives below them. A file under `folder`
+// never includes a header found only under `outOfReach`.
+struct LinkRule {
+  std::string_view folder;
+  std::string_view outOfReach;
+};
+constexpr std::array<LinkRule, 4> kLinkRules = {{
+    {"console/terminal/", "console/door/"},
+    {"console/door/", "console/terminal/"},
+    {"console/ansi/", "console/terminal/"},
+    {"console/ansi/", "console/door/"},
+}};
+
+// Every tracked file the header's name can be, and all of them under `folder`.
+bool OnlyUnder(const std::vector<std::string>& files, const std::string& header, std::string_view folder) {
+  bool found = false;
+  for (const std::string& file : files) {
+    if (file != header && !file.ends_with("/" + header)) continue;
+    if (!file.starts_with(folder)) return false;
+    found = true;
+  }
+  return found;
+}
+
+TEST(SourceTree, NoLinkIncludesAnotherLinksHeaderNorTheProtocolALinks) {
+  const std::vector<std::string> files = TrackedFiles();
+  if (files.empty()) GTEST_SKIP() << "not a git checkout";
+  for (const LinkRule& rule : kLinkRules)
+    for (const std::string& file : files) {
+      if (!IsSource(file) || !file.starts_with(rule.folder)) continue;
+      for (const std::string& header : QuotedIncludes(file))
+        EXPECT_FALSE(OnlyUnder(files, header, rule.outOfReach))
+            << file << " includes \"" << header << "\" of " << rule.outOfReach
+            << ": what both need goes below them (console/ansi/ or console/posix/)";
+    }
 }
 
 // --- Maps -------------------------------------------------------------------------

@@ -20,7 +20,8 @@
 #include "console.h"
 #include "cursor_shape.h"
 #include "mode_tracker.h"
-#include "signals.h"
+#include "raw_mode.h"
+#include "signal_recorder.h"
 #include "speaker.h"
 #include "terminal_host.h"
 #include "terminal_modes.h"
@@ -33,6 +34,10 @@ using ansi::DetectProfile;
 using ansi::SizeNotice;
 using ansi::TerminalEnvironment;
 using ansi::TerminalProfile;
+using posix::MakeRaw;
+using posix::RawMode;
+using posix::SignalEvent;
+using posix::SignalRecorder;
 
 const std::string kCsi = "\x1b[";
 

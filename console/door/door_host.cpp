@@ -95,7 +95,7 @@ int DoorHost::Start() {
     return error;
   }
   if (const termios* found = link_.FoundSettings())
-    signals_.ArmEmergencyRestore(terminal::EmergencyRestore{link_.InputFd(), *found, "", false});
+    signals_.ArmEmergencyRestore(posix::EmergencyRestore{link_.InputFd(), *found, "", false});
   running_ = true;
   lastKeyAt_ = Now();
   if (settings_.timeLeft) endsAt_ = lastKeyAt_ + *settings_.timeLeft;
@@ -231,8 +231,8 @@ void DoorHost::TakeReply(const ansi::InputEvent& reply) {
 // Only the break signals mean anything here: a door has no window to resize and no job
 // control over it.
 void DoorHost::HandleSignals() {
-  for (terminal::SignalEvent event : signals_.TakeEvents())
-    if (event == terminal::SignalEvent::Break) session_.RequestBreak();
+  for (posix::SignalEvent event : signals_.TakeEvents())
+    if (event == posix::SignalEvent::Break) session_.RequestBreak();
 }
 
 std::optional<ansi::Milliseconds> DoorHost::NextTimeLimit() const {

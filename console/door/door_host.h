@@ -14,7 +14,7 @@
 #include "inbox.h"
 #include "posix_file_system.h"
 #include "session.h"
-#include "signals.h"
+#include "signal_recorder.h"
 #include "terminal_profile.h"
 
 namespace console::door {
@@ -86,7 +86,7 @@ class DoorHost final : public ClearedScreenHost, private FileStore {
   DoorLink& link_;
   DoorSettings settings_;
   ansi::Session session_;
-  terminal::SignalRecorder signals_;
+  posix::SignalRecorder signals_;
   posix::PosixFileSystem files_;
   bool running_ = false;
   bool cursorWantedHidden_ = false;

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "raw_mode.h"
 #include "telnet.h"
-#include "terminal_modes.h"
 
 namespace console::door {
 
@@ -51,7 +51,7 @@ class DoorLink {
   LinkKind kind_;
   bool tty_ = false;
   bool lost_ = false;
-  terminal::RawMode raw_;
+  posix::RawMode raw_;
   TelnetDecoder telnet_;
 };
 

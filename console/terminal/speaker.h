@@ -27,7 +27,4 @@ class Speaker {
   bool sounding_ = false;
 };
 
-// Stops the Linux console's tone on `fd`; one ioctl, safe in a signal handler.
-void SilenceConsoleTone(int fd) noexcept;
-
 }  // namespace console::terminal

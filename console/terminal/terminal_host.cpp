@@ -78,7 +78,7 @@ TerminalHost::~TerminalHost() {
 
 int TerminalHost::Start() {
   if (const int error = signals_.Install()) return error;
-  const SignalRecorder::Hold held;  // raw mode and the modes come with their emergency restore
+  const posix::SignalRecorder::Hold held;  // raw mode and the modes come with their emergency restore
   if (const int error = raw_.Enter(tty_)) {
     GiveBack(Leaving::ForAFailedStart);
     return error;
@@ -126,7 +126,7 @@ std::string TerminalHost::AskForPageSize() const {
 // while they are taken, it finds them taken and sends nothing again.
 void TerminalHost::GiveBack(Leaving leaving) {
   {
-    const SignalRecorder::Hold held;
+    const posix::SignalRecorder::Hold held;
     WriteAll(leaving == Leaving::ForAFailedStart ? ModesUndone() : WayBack());
     raw_.Restore();
     signals_.DisarmEmergencyRestore();
@@ -239,7 +239,7 @@ bool TerminalHost::WriteAll(std::string_view bytes) { return state_ == State::Lo
 // A fatal signal finds the emergency restore matching what has gone out: it comes
 // before the bytes or after them and the restore's new record, never between.
 bool TerminalHost::SendAndArm(std::string_view bytes) {
-  const SignalRecorder::Hold held;
+  const posix::SignalRecorder::Hold held;
   const bool sent = WriteAll(bytes);
   ArmEmergencyRestore();
   return sent;
@@ -343,14 +343,14 @@ void TerminalHost::TakeAttributesReply(ansi::Milliseconds roundTrip) {
 
 void TerminalHost::HandleSignals() {
   bool resized = false;  // a window dragged wider sends many; one repaint answers them all
-  for (SignalEvent event : signals_.TakeEvents()) {
+  for (posix::SignalEvent event : signals_.TakeEvents()) {
     switch (event) {
-      case SignalEvent::Break:
+      case posix::SignalEvent::Break:
         session_.RequestBreak();  // the handler has stored the flag already; storing again is harmless
         break;
-      case SignalEvent::Resize: resized = true; break;
-      case SignalEvent::Stop: Suspend(); break;
-      case SignalEvent::Continue: OnContinue(); break;
+      case posix::SignalEvent::Resize: resized = true; break;
+      case posix::SignalEvent::Stop: Suspend(); break;
+      case posix::SignalEvent::Continue: OnContinue(); break;
     }
   }
   if (resized) OnResize();
@@ -384,7 +384,7 @@ void TerminalHost::Suspend() {
 // Continued: take the terminal back (someone else may have had it) and repaint whole.
 void TerminalHost::Resume() {
   if (state_ == State::NotStarted || state_ == State::Released) return;
-  const SignalRecorder::Hold held;  // raw mode comes back with the emergency restore of it
+  const posix::SignalRecorder::Hold held;  // raw mode comes back with the emergency restore of it
   raw_.Reenter();
   if (state_ == State::Stopped) session_.PutPendingFirst(modes_.EnterAll() + cursorControl_);
   session_.SetSize(ReadSize());
@@ -394,7 +394,7 @@ void TerminalHost::Resume() {
 }
 
 void TerminalHost::ArmEmergencyRestore() {
-  signals_.ArmEmergencyRestore(EmergencyRestore{tty_, raw_.Found(), WayBack(), profile_.consoleTone});
+  signals_.ArmEmergencyRestore(posix::EmergencyRestore{tty_, raw_.Found(), WayBack(), profile_.consoleTone});
 }
 
 // --- Speaker -------------------------------------------------------------------

@@ -11,8 +11,9 @@
 
 #include "cleared_screen_host.h"
 #include "posix_file_system.h"
+#include "raw_mode.h"
 #include "session.h"
-#include "signals.h"
+#include "signal_recorder.h"
 #include "size_notice.h"
 #include "speaker.h"
 #include "terminal_modes.h"
@@ -108,8 +109,8 @@ class TerminalHost final : public ClearedScreenHost {
   State state_ = State::NotStarted;
   ansi::Session session_;  // the page, the size notice, the keys and the break
   ModeList modes_;
-  RawMode raw_;
-  SignalRecorder signals_;
+  posix::RawMode raw_;
+  posix::SignalRecorder signals_;
   Speaker speaker_;
   posix::PosixFileSystem files_;
 

@@ -1,8 +1,6 @@
-// The terminal's state while a program runs: raw input and output, and the list of
-// modes switched on, each with the bytes that switch it off again.
+// The modes switched on while a program has the terminal, each with the bytes that
+// switch it off again.
 #pragma once
-
-#include <termios.h>
 
 #include <string>
 #include <string_view>
@@ -28,25 +26,5 @@ class ModeList {
   };
   std::vector<Mode> modes_;
 };
-
-// Raw mode on the terminal: no echo, no line editing, no signals or flow control
-// from keys, no output processing. The settings found are kept for the way out.
-class RawMode {
- public:
-  // Returns 0 or the errno of the failure.
-  int Enter(int fd);
-  // Back to raw after someone else had the terminal (a stop and continue).
-  void Reenter() const;
-  void Restore() const;
-  const termios& Found() const { return found_; }
-
- private:
-  termios found_{};
-  termios raw_{};
-  int fd_ = -1;
-};
-
-// The raw settings made from the ones found; kept apart so tests can check them.
-termios MakeRaw(const termios& found);
 
 }  // namespace console::terminal

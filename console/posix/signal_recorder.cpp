@@ -1,4 +1,4 @@
-#include "signals.h"
+#include "signal_recorder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,16 +9,14 @@
 #include <csignal>
 #include <cstring>
 
+#include "console_tone.h"
 #include "ending_signals.h"
-#include "speaker.h"
 #include "unfinished_files.h"
 #include "write_all.h"
 
-namespace console::terminal {
+namespace console::posix {
 
 namespace {
-
-using posix::kBreakSignals;
 
 constexpr std::size_t kRestoreCapacity = 512;
 constexpr std::size_t kReadChunk = 64;
@@ -94,7 +92,7 @@ void OnTerminalAccess(int signal) {
 void RestoreTerminalNow() {
   if (!handlerState.emergencyArmed.exchange(false)) return;
   const int fd = handlerState.emergencyFd;
-  posix::WriteAll(fd, std::string_view(handlerState.emergencyBytes.data(), handlerState.emergencyLength.load()));
+  WriteAll(fd, std::string_view(handlerState.emergencyBytes.data(), handlerState.emergencyLength.load()));
   tcsetattr(fd, TCSANOW, &handlerState.emergencyTermios);
   tcflush(fd, TCIFLUSH);
   if (handlerState.emergencySilencesTone) SilenceConsoleTone(fd);
@@ -102,7 +100,7 @@ void RestoreTerminalNow() {
 
 // SA_RESETHAND has put the default action back, and SA_NODEFER lets it act at once.
 void OnFatalSignal(int signal) {
-  posix::RemoveUnfinishedFiles();  // unlinks only: a save cut off leaves no temporary file
+  RemoveUnfinishedFiles();  // unlinks only: a save cut off leaves no temporary file
   RestoreTerminalNow();
   std::raise(signal);
 }
@@ -129,7 +127,7 @@ int MakePipe() {
 
 int InstallFatalHandlers(std::vector<SignalRecorder::SavedDisposition>& saved) {
   sigemptyset(&handlerState.restoringSignals);
-  return posix::ForEachFatalSignal([&saved](int signal) {
+  return ForEachFatalSignal([&saved](int signal) {
     sigaddset(&handlerState.restoringSignals, signal);
     return Handle(saved, signal, &OnFatalSignal, kFatalFlags);
   });
@@ -205,4 +203,4 @@ void SignalRecorder::StopProcess() { StopAtOnce(SIGTSTP); }
 SignalRecorder::Hold::Hold() { pthread_sigmask(SIG_BLOCK, &handlerState.restoringSignals, &before_); }
 SignalRecorder::Hold::~Hold() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
-}  // namespace console::terminal
+}  // namespace console::posix

@@ -1,11 +1,11 @@
-// The signals the terminal host listens to. Handlers only record: the break flag
-// gets its one store and a byte goes into a self-pipe; the program's thread reads
-// the pipe and does the work. Every signal whose default action ends the process
-// puts the terminal back with prebuilt bytes and the termios found, then takes its
-// default action. SIGPIPE is ignored, so that a write to a reader that has gone fails
-// and is reported like any other write failure. SIGTTIN and SIGTTOU sent from outside
-// while the program has the terminal are stops like SIGTSTP; sent by the kernel to a
-// program in the background, they stop it at once, as they would by default.
+// The signals the hosts on a tty or a link listen to (the terminal, the door). Handlers
+// only record: the break flag gets its one store and a byte goes into a self-pipe; the
+// program's thread reads the pipe and does the work. Every signal whose default action
+// ends the process puts the terminal back with prebuilt bytes and the termios found,
+// then takes its default action. SIGPIPE is ignored, so that a write to a reader that
+// has gone fails and is reported like any other write failure. SIGTTIN and SIGTTOU sent
+// from outside while the program has the terminal are stops like SIGTSTP; sent by the
+// kernel to a program in the background, they stop it at once, as they would by default.
 #pragma once
 
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace console::terminal {
+namespace console::posix {
 
 // clang-format off
 enum class SignalEvent : char {
@@ -88,4 +88,4 @@ class SignalRecorder {
   std::vector<SavedDisposition> saved_;
 };
 
-}  // namespace console::terminal
+}  // namespace console::posix
