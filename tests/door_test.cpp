@@ -519,6 +519,31 @@ int UnreadBytes(int fd) {
   return ioctl(fd, SIOCOUTQ, &unread) == 0 ? unread : -1;
 }
 
+// SyncTERM sends Alt-S as two writes, ESC and then s; behind a BBS they may arrive well
+// apart, and the form must still be saved, not left by an Esc. The device attributes reply
+// ends the door's wait for replies first, so that the ESC meets the Esc deadline itself.
+TEST(DoorLinks, AnAltSWhoseEscAndSArriveApartStillSaves) {
+  constexpr auto kSplit = std::chrono::milliseconds(150);
+  ScratchDirectory folder("door_split_save");
+  int pair[2];
+  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+  const pid_t pid = Spawn({APPGEN_BINARY, "--door", "--inbox", folder.path().string()}, pair[1], pair[1], 2);
+  close(pair[1]);
+  Line line(pair[0]);
+  ASSERT_TRUE(line.ReadUntil(kNote));
+  Script form = FormFor(4);
+  form.pop_back();
+  line.Send("\x1b[?62c " + Wire(form) + "\x1b");
+  ASSERT_TRUE(WaitFor([&] { return UnreadBytes(pair[0]) == 0; }));
+  std::this_thread::sleep_for(kSplit);
+  line.Send("s");
+  EXPECT_TRUE(line.ReadToEnd());
+  EXPECT_EQ(WaitExit(pid), 0);
+  const Inbox inbox = ReadInbox(folder.path());
+  EXPECT_EQ(inbox.applications.size(), 1u);
+  ExpectWholeAndLogged(inbox, {ExpectedFile(FormFor(4))});
+}
+
 // SIGHUP, as a BBS sends its door when the caller's carrier drops: in the form it ends the door
 // as the break does, with nothing saved; sent with the save key, the save is whole or not there.
 TEST(DoorLinks, HangUpEndsLikeTheBreakAndNeverLeavesHalfASave) {

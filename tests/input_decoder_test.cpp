@@ -18,9 +18,11 @@ namespace {
 
 using console::PcKey;
 using console::ansi::EscapeDeadlineFor;
+using console::ansi::EscapeLink;
 using console::ansi::InputDecoder;
 using console::ansi::InputEvent;
 using console::ansi::InputKind;
+using console::ansi::kBbsShortestEscapeDeadline;
 using console::ansi::kLocalEscapeDeadline;
 using console::ansi::kLongestEscapeDeadline;
 using console::ansi::kReplyTimeLimit;
@@ -50,6 +52,8 @@ const Link kKitty{true, false, 0};
 const Link kAwaiting{false, true, 0};
 // A BBS client over telnet: CP437 characters, replies awaited from time 0.
 const Link kBbsClient{false, true, 0, true};
+// The same once its replies have come.
+const Link kBbsClientAnswered{false, false, 0, true};
 
 std::span<const std::uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -633,6 +637,13 @@ TEST(InputDecoderTiming, TheEscDeadlineCoversTheLinksRoundTrip) {
   };
   // clang-format on
   for (const auto& [roundTrip, deadline] : cases) EXPECT_EQ(EscapeDeadlineFor(roundTrip), deadline) << roundTrip;
+  // clang-format off
+  const std::pair<Milliseconds, Milliseconds> bbsCases[] = {
+      {0, kBbsShortestEscapeDeadline}, {100, kBbsShortestEscapeDeadline}, {200, 400}, {5000, kLongestEscapeDeadline},
+  };
+  // clang-format on
+  for (const auto& [roundTrip, deadline] : bbsCases)
+    EXPECT_EQ(EscapeDeadlineFor(roundTrip, EscapeLink::Bbs), deadline) << roundTrip;
 }
 
 TEST(InputDecoderTiming, LoneEscIsDecidedAtTheDeadlineAndNotBefore) {
@@ -707,6 +718,12 @@ TEST(InputDecoderTiming, WhatFollowsEscDependsOnTheLinkAndWhenItArrived) {
       {"an arrow split 150 ms after ESC", kSlowLink, {{"\x1b", 0}, {"[A", 150}}, {Ext(72)}},
       {"an arrow split twice", kSlowLink, {{"\x1b", 0}, {"[", 150}, {"A", 300}}, {Ext(72)}},
       {"a bare Esc there is still Esc", kSlowLink, {{"\x1b", 0}, {"x", slowLinkDeadline}}, {kEsc, Key('x')}},
+      // Behind a BBS, SyncTERM's Alt-S comes as two writes, which may arrive well apart.
+      {"a BBS client's Alt-S split by 100 ms", kBbsClientAnswered, {{"\x1b", 0}, {"s", 100}}, {Ext(31)}},
+      {"a BBS client's Alt-S split by 200 ms", kBbsClientAnswered, {{"\x1b", 0}, {"s", 200}}, {Ext(31)}},
+      {"a bare Esc there is Esc at its deadline", kBbsClientAnswered, {{"\x1b", 0}, {"x", kBbsShortestEscapeDeadline}},
+       {kEsc, Key('x')}},
+      {"a lone ESC there is Esc", kBbsClientAnswered, {{"\x1b", 0}}, {kEsc}},
       // The kitty protocol sends Esc whole: nothing waits for a deadline.
       {"kitty: Esc split by a second", kKitty, {{"\x1b", 0}, {"[27u", 1000}}, {kEsc}},
       {"kitty: an arrow split by a second", kKitty, {{"\x1b[", 0}, {"A", 1000}}, {Ext(72)}},

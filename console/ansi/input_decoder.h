@@ -26,9 +26,16 @@ constexpr Milliseconds kLocalEscapeDeadline = 40;
 // twice the round trip covers that, up to where a slow Esc starts to annoy.
 constexpr Milliseconds kRoundTripsPerDeadline = 2;
 constexpr Milliseconds kLongestEscapeDeadline = 500;
-// The Esc deadline for a terminal whose answer to a query took `roundTrip`.
-constexpr Milliseconds EscapeDeadlineFor(Milliseconds roundTrip) {
-  return std::clamp(roundTrip * kRoundTripsPerDeadline, kLocalEscapeDeadline, kLongestEscapeDeadline);
+// Behind a BBS a client may send Alt with a letter as two writes (SyncTERM sends its Alt-S,
+// the save key, as ESC and then s), and the BBS relaying them can hold them apart by more
+// than a round trip measured once. A split Alt-S taken for Esc leaves a form unsaved, while
+// a bare Esc there only leaves a screen: so it waits at least this long.
+constexpr Milliseconds kBbsShortestEscapeDeadline = 300;
+enum class EscapeLink { Terminal, Bbs };
+// The Esc deadline for a link whose answer to a query took `roundTrip`.
+constexpr Milliseconds EscapeDeadlineFor(Milliseconds roundTrip, EscapeLink link = EscapeLink::Terminal) {
+  const Milliseconds shortest = link == EscapeLink::Bbs ? kBbsShortestEscapeDeadline : kLocalEscapeDeadline;
+  return std::clamp(roundTrip * kRoundTripsPerDeadline, shortest, kLongestEscapeDeadline);
 }
 
 // How long after a query its reply may still come; after that none is awaited.

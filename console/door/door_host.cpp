@@ -101,6 +101,7 @@ int DoorHost::Start() {
   if (settings_.timeLeft) endsAt_ = lastKeyAt_ + *settings_.timeLeft;
   Send(StartQueries() + std::string(sequences::kResetColours) + std::string(sequences::kCursorHome) +
        std::string(sequences::kEraseScreen));
+  session_.Decoder().SetEscapeDeadline(ansi::EscapeDeadlineFor(0, ansi::EscapeLink::Bbs));
   session_.Decoder().AwaitReplies(Now());
   if (settings_.note != nullptr) ShowNote();
   return 0;
@@ -148,7 +149,7 @@ void DoorHost::ShowCursorState() {
 
 // The time the reply took is the round trip to the caller, which the Esc deadline covers.
 void DoorHost::TakeRoundTrip(ansi::Milliseconds roundTrip) {
-  session_.Decoder().SetEscapeDeadline(ansi::EscapeDeadlineFor(roundTrip));
+  session_.Decoder().SetEscapeDeadline(ansi::EscapeDeadlineFor(roundTrip, ansi::EscapeLink::Bbs));
 }
 
 // CTerm's own controls from now on: autowrap off, which its renderer counts on, and the cursor

@@ -47,10 +47,12 @@ inline Link LinkOf(std::uint8_t header) {
               static_cast<Milliseconds>(header >> kRoundTripShift) * kRoundTripUnit, (header & kCp437Bit) != 0};
 }
 
-// A decoder set up for the link, as the terminal host sets it up at time 0.
+// A decoder set up for the link, as the hosts set it up at time 0.
 inline console::ansi::InputDecoder DecoderFor(const Link& link) {
   console::ansi::InputDecoder decoder;
-  decoder.SetEscapeDeadline(console::ansi::EscapeDeadlineFor(link.roundTrip));
+  // A CP437 link is a BBS client's, set up as the door sets it up.
+  const auto escapeLink = link.cp437 ? console::ansi::EscapeLink::Bbs : console::ansi::EscapeLink::Terminal;
+  decoder.SetEscapeDeadline(console::ansi::EscapeDeadlineFor(link.roundTrip, escapeLink));
   decoder.SetKittyKeyboard(link.kittyKeyboard);
   decoder.SetGlyphEncoding(link.cp437 ? console::ansi::GlyphEncoding::Cp437 : console::ansi::GlyphEncoding::Utf8);
   if (link.repliesAwaited) decoder.AwaitReplies(0);
