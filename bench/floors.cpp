@@ -72,26 +72,35 @@ const FrameCell& CellOf(const Frame& frame, int col, int row) {
   return frame.cells[static_cast<std::size_t>((row - 1) * frame.columns + (col - 1))];
 }
 
+// Along `row` from `fromCol` to `col` on the right: CUF or the cells between sent again.
+int RightBytes(int fromCol, int col, int row, const Frame& frame, const FloorModel& model) {
+  int gap = 0;
+  for (int between = fromCol; between < col; ++between) gap += GlyphBytes(CellOf(frame, between, row).glyph, model);
+  return std::min(CountedBytes(col - fromCol), gap);
+}
+
 // The cheapest of CUP, and line feeds or CUU/CUD with CR, CUF, CUB or the cells between
-// sent again.
+// sent again. Where line feeds may arrive as CR LF, down goes by CUD, or by CR and line
+// feeds to column 1 and on from there.
 int MoveBytes(Cursor from, int col, int row, const Frame& frame, const FloorModel& model) {
   if (from.col == col && from.row == row) return 0;
   const int absolute = kControlBytes + (row == 1 && col == 1 ? 0 : Digits(row)) + (col == 1 ? 0 : 1 + Digits(col));
   if (from.row == 0) return absolute;
   int vertical = 0;
-  if (row > from.row) vertical = std::min(row - from.row, CountedBytes(row - from.row));
+  if (row > from.row)
+    vertical =
+        model.bareLineFeeds ? std::min(row - from.row, CountedBytes(row - from.row)) : CountedBytes(row - from.row);
   if (row < from.row) vertical = CountedBytes(from.row - row);
   int horizontal = 0;
   if (col != from.col) {
     horizontal = std::min(1 + (col == 1 ? 0 : CountedBytes(col - 1)), CountedBytes(std::abs(col - from.col)));
-    if (row == from.row && col > from.col) {
-      int gap = 0;
-      for (int between = from.col; between < col; ++between)
-        gap += GlyphBytes(CellOf(frame, between, row).glyph, model);
-      horizontal = std::min(horizontal, gap);
-    }
+    if (row == from.row && col > from.col)
+      horizontal = std::min(horizontal, RightBytes(from.col, col, row, frame, model));
   }
-  return std::min(absolute, vertical + horizontal);
+  int best = std::min(absolute, vertical + horizontal);
+  if (!model.bareLineFeeds && row > from.row)
+    best = std::min(best, 1 + (row - from.row) + (col == 1 ? 0 : RightBytes(1, col, row, frame, model)));
+  return best;
 }
 
 struct Painted {

@@ -3,7 +3,7 @@
 // as the benchmark's terminal and SyncTERM get): each cell that changes sent as its
 // UTF-8 glyph or its CP437 byte, colours changed as SGR deltas (a blank keeps the
 // foreground in force), the cursor
-// moved the cheapest way, in reading order. The rewrite floor stops there. The
+// moved the cheapest way the terminal allows, in reading order. The rewrite floor stops there. The
 // shift-and-erase floor may also shift a row (DCH or ICH from its first changed column,
 // any count) and, where the terminal erases in the colours set, erase a blank run (ECH,
 // or EL to the row's end) and the first picture's whole screen (ED), and where the
@@ -22,9 +22,10 @@ namespace bench {
 
 // What the terminal the floors are worked out for takes.
 struct FloorModel {
-  bool erases = true;        // ECH, EL and ED fill with the colours set (bce)
-  bool cp437Glyphs = false;  // one byte a glyph, not its UTF-8
-  bool repeats = false;      // REP: a run of one cell as its glyph and CSI n b
+  bool erases = true;         // ECH, EL and ED fill with the colours set (bce)
+  bool cp437Glyphs = false;   // one byte a glyph, not its UTF-8
+  bool repeats = false;       // REP: a run of one cell as its glyph and CSI n b
+  bool bareLineFeeds = true;  // a line feed arrives as sent (a BBS may send it on as CR LF)
 };
 
 struct FloorBytes {

@@ -84,7 +84,8 @@ struct Result {
 
 // SyncTERM, the BBS client the door is drawn for, and the floor model for what it takes.
 const console::ansi::TerminalProfile kDoorProfile = console::ansi::ProfileFor(console::ansi::TerminalIdentity::Cterm);
-constexpr bench::FloorModel kDoorFloorModel{true, true, true};
+const bench::FloorModel kDoorFloorModel{
+    .erases = true, .cp437Glyphs = true, .repeats = true, .bareLineFeeds = kDoorProfile.lineFeedsArriveBare};
 // A serial line sends ten bits a byte (a start bit, eight data bits, a stop bit).
 constexpr double kBitsPerByte = 10;
 constexpr double kLineSpeeds[] = {9600, 33600};

@@ -43,6 +43,13 @@ std::string FirstColumnBelow(int fromRow, int toRow) {
   return out;
 }
 
+// The row as it is once the cursor has come to its first column.
+ShownRow AtFirstColumn(const ShownRow& shown) {
+  ShownRow there = shown;
+  there.place = Place{1, shown.row};
+  return there;
+}
+
 void KeepShorter(std::string& best, std::string candidate) {
   if (candidate.size() < best.size()) best = std::move(candidate);
 }
@@ -251,8 +258,9 @@ void RowPainter::MoveTo(ShownRow& shown, const WantedRow& wanted, int col, std::
   std::string best = sequences::CursorPosition(col, shown.row);
   if (shown.place.row != 0) {
     KeepShorter(best, VerticalMove(shown.place.row, shown.row, lineFeeds_) + HorizontalMove(shown, wanted, col));
-    if (!lineFeeds_ && col == 1 && shown.row > shown.place.row)
-      KeepShorter(best, FirstColumnBelow(shown.place.row, shown.row));
+    if (!lineFeeds_ && shown.row > shown.place.row)
+      KeepShorter(best,
+                  FirstColumnBelow(shown.place.row, shown.row) + HorizontalMove(AtFirstColumn(shown), wanted, col));
   }
   out += best;
   shown.place = Place{col, shown.row};
