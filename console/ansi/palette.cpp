@@ -37,6 +37,23 @@ std::string TrueColour(std::string_view prefix, int colour) {
 // The ANSI number of the colour without its bright bit: 30 + it, 40 + it, 90 + it.
 int AnsiColour(int colour) { return SwapPcAndAnsiColourOrder(colour & 7); }
 
+// A bright foreground by 90-97, or by bold where only the bit changes; a normal one
+// after a bright one needs 22 first, as 30-37 keep the bit.
+void AddBrightBitForeground(std::string& parameters, std::optional<int> from, int to) {
+  const bool bright = (to & kBrightBit) != 0;
+  const bool wasBright = from && ((*from & kBrightBit) != 0);
+  const bool sameColour = from && AnsiColour(*from) == AnsiColour(to);
+  if (bright) {
+    if (sameColour)
+      AddParameter(parameters, kBoldParameter);
+    else
+      AddParameter(parameters, std::to_string(kBrightForegroundBase + AnsiColour(to)));
+    return;
+  }
+  if (wasBright) AddParameter(parameters, kNormalIntensityParameter);
+  if (!sameColour) AddParameter(parameters, std::to_string(kForegroundBase + AnsiColour(to)));
+}
+
 void AddForeground(std::string& parameters, std::optional<int> from, int to, ColourScheme scheme) {
   switch (scheme) {
     case ColourScheme::TrueColour: AddParameter(parameters, TrueColour(kTrueForeground, to)); return;
@@ -59,6 +76,7 @@ void AddForeground(std::string& parameters, std::optional<int> from, int to, Col
         AddParameter(parameters, std::to_string(kForegroundBase + AnsiColour(to)));
       return;
     }
+    case ColourScheme::BrightBit16: AddBrightBitForeground(parameters, from, to); return;
   }
 }
 

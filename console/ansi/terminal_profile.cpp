@@ -95,10 +95,11 @@ constexpr std::array kIdentityRows = {
     IdentityRow{TI::Cterm, "CTerm", false, {
         // SyncTERM's CTerm keeps the PC's attribute byte: SGR 30-37 set only its three
         // colour bits and leave the bright one (cterm.c's set_attr), so after SGR 90-97
-        // a normal foreground stays bright on its screen. Bold gives the bright
-        // foregrounds and 22 takes them back; 5 blinks and 25 stops it. Its 24-bit
-        // colour is left alone: 16 colours are what a BBS caller's screen has.
-        .colours = ColourScheme::BoldForBright16,
+        // a normal foreground stays bright on its screen. 90-97 set the colour and the
+        // bright bit as bold does (cterm_cterm.c), in fewer bytes than bold and a colour;
+        // 22 clears the bit. 5 blinks and 25 stops it. Its 24-bit colour is left alone:
+        // 16 colours are what a BBS caller's screen has.
+        .colours = ColourScheme::BrightBit16,
         .encoding = GlyphEncoding::Cp437,
         // ED, EL and ECH fill with the current attribute; DCH and ICH shift the row
         // and fill the opened cells with it, as ECMA-48 has them.

@@ -34,10 +34,13 @@ enum class ColourScheme : std::uint8_t {
   Standard16,      // the terminal's 16 colours, bright foregrounds as SGR 90-97
   BoldForBright16, // SGR 30-37 with bold for the bright foregrounds, undone by 22 and 25
   AnsiSys16,       // as BoldForBright16, but undone by a reset only, as ANSI.SYS had it
+  BrightBit16,     // SGR 30-37 beside a bright bit that bold or 90-97 set, 30-37 keep and
+                   // 22 clears (CTerm's attribute byte)
   TrueColour,      // the exact VGA palette as 24-bit colour
 };
 inline constexpr std::array kColourSchemes = {ColourScheme::Standard16, ColourScheme::BoldForBright16,
-                                              ColourScheme::AnsiSys16, ColourScheme::TrueColour};
+                                              ColourScheme::AnsiSys16, ColourScheme::BrightBit16,
+                                              ColourScheme::TrueColour};
 
 // How a glyph goes to the terminal.
 enum class GlyphEncoding : std::uint8_t {

@@ -41,6 +41,7 @@ constexpr int kNormalIntensity = 22;
 constexpr int kSteady = 25;
 constexpr int kExtendedForeground = 38;
 constexpr int kExtendedBackground = 48;
+constexpr int kFirstForeground = 30;
 constexpr int kFirstBrightForeground = 90;
 constexpr int kLastBrightForeground = 97;
 constexpr int kBrightBit = 8;
@@ -66,6 +67,12 @@ std::string CursorPositionControl(int col, int row) {
 
 bool IsBlank(std::uint8_t character) { return character == 0 || character == ' ' || character == 255; }
 
+// Schemes whose bright foregrounds libvterm is fed, or left, as bold and the colour.
+bool BoldForBright(ColourScheme scheme) {
+  return scheme == ColourScheme::BoldForBright16 || scheme == ColourScheme::AnsiSys16 ||
+         scheme == ColourScheme::BrightBit16;
+}
+
 rig::Colour TerminalColour(int pc, ColourScheme scheme) {
   if (scheme != ColourScheme::TrueColour) return rig::PcPaletteColour(pc);
   const console::Rgb rgb = console::kVgaPalette[static_cast<std::size_t>(pc)];
@@ -81,6 +88,24 @@ int CountOf(std::string_view parameters) {
   return at == 0 ? 1 : count;
 }
 
+// SGR 90-97 as a client with one bright bit takes them: bold and 30-37, which libvterm
+// then shows as such a client does (30-37 keep it, 22 clears it).
+std::string AsBoldAndColour(std::string_view parameters) {
+  std::string fed;
+  while (true) {
+    const std::size_t end = std::min(parameters.find(';'), parameters.size());
+    const std::string_view parameter = parameters.substr(0, end);
+    const int value = parameter.empty() ? 0 : CountOf(parameter);
+    if (!fed.empty()) fed += ';';
+    if (value >= kFirstBrightForeground && value <= kLastBrightForeground)
+      fed += "1;" + std::to_string(value - kFirstBrightForeground + kFirstForeground);
+    else
+      fed += parameter;
+    if (end == parameters.size()) return fed;
+    parameters.remove_prefix(end + 1);
+  }
+}
+
 }  // namespace
 
 rig::ExpectedCell ExpectedLook(console::Cell cell, ColourScheme scheme, GlyphEncoding encoding) {
@@ -91,7 +116,7 @@ rig::ExpectedCell ExpectedLook(console::Cell cell, ColourScheme scheme, GlyphEnc
   look.blink = console::BlinksIn(cell.attribute);
   if (blank) return look;
   const int foreground = console::ForegroundOf(cell.attribute);
-  const bool boldForBright = scheme == ColourScheme::BoldForBright16 || scheme == ColourScheme::AnsiSys16;
+  const bool boldForBright = BoldForBright(scheme);
   look.foreground = TerminalColour(boldForBright ? foreground % 8 : foreground, scheme);
   look.bold = boldForBright && foreground >= 8;
   return look;
@@ -150,6 +175,8 @@ std::string RendererOracle::FeedWatchingControls(std::string_view frame) {
     // the glyph is fed again instead, as many times.
     if (frame[end] == kRepeatFinal)
       for (int count = CountOf(parameters); count > 0; --count) FeedGlyph(lastGlyph_);
+    else if (frame[end] == kGraphicRenditionFinal && profile_.colours == ColourScheme::BrightBit16)
+      screen_.Feed(std::string(kCsi) + AsBoldAndColour(parameters) + kGraphicRenditionFinal);
     else
       screen_.Feed(frame.substr(start, end + 1 - start));
     faults += WatchControl(frame[end], parameters);
@@ -267,9 +294,8 @@ std::string RendererOracle::Differences(const console::ScreenImage& page, consol
     }
     return cell;
   };
-  const bool boldForBright =
-      profile_.colours == ColourScheme::BoldForBright16 || profile_.colours == ColourScheme::AnsiSys16;
-  const ColourScheme scheme = boldIsBright && boldForBright ? ColourScheme::Standard16 : profile_.colours;
+  const ColourScheme scheme =
+      boldIsBright && BoldForBright(profile_.colours) ? ColourScheme::Standard16 : profile_.colours;
   std::string report = rig::CompareCells(cells, {1, 1, kColumns, kRows}, [&](int col, int row) {
     // Where the last column wraps at once, the bottom right cell is never written.
     if (profile_.lastColumn == LastColumn::WrapsAtOnce && col == kColumns && row == kRows) return rig::ExpectedCell{};
