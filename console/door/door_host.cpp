@@ -16,6 +16,7 @@
 #include "colours.h"
 #include "control_sequences.h"
 #include "cursor_shape.h"
+#include "poll_clock.h"
 
 namespace console::door {
 
@@ -29,22 +30,7 @@ constexpr int kMessageRow = kRows;
 constexpr int kFarCorner = 255;
 constexpr std::string_view kCursorPositionQuery = "\x1b[6n";
 
-ansi::Milliseconds Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<ansi::Milliseconds>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
-
-std::optional<ansi::Milliseconds> Earliest(std::optional<ansi::Milliseconds> a, std::optional<ansi::Milliseconds> b) {
-  if (!a) return b;
-  if (!b) return a;
-  return std::min(*a, *b);
-}
-
-int PollTimeout(std::optional<ansi::Milliseconds> wake) {
-  if (!wake) return -1;
-  return static_cast<int>(std::clamp<ansi::Milliseconds>(*wake - Now(), 0, INT_MAX));
-}
+ansi::Milliseconds Now() { return posix::MonotonicMilliseconds(); }
 
 // A line on its own on the caller's screen, in the default colours, over whatever the row held.
 std::string LineAt(int row, std::string_view text) {
@@ -184,9 +170,9 @@ void DoorHost::DiscardQueuedKeys() {
 
 void DoorHost::AwaitInput(std::optional<ansi::Milliseconds> until) {
   const std::optional<ansi::Milliseconds> wake =
-      Earliest(Earliest(session_.Decoder().Deadline(), until), NextTimeLimit());
+      posix::Earliest(posix::Earliest(session_.Decoder().Deadline(), until), NextTimeLimit());
   std::array<pollfd, 2> watched{{{link_.Lost() ? -1 : link_.InputFd(), POLLIN, 0}, {signals_.EventFd(), POLLIN, 0}}};
-  const int ready = poll(watched.data(), watched.size(), PollTimeout(wake));
+  const int ready = poll(watched.data(), watched.size(), posix::PollTimeout(wake));
   if (ready > 0) {
     if (watched[1].revents != 0) HandleSignals();
     if (watched[0].revents != 0) ReadLink();
@@ -238,7 +224,7 @@ void DoorHost::HandleSignals() {
 
 std::optional<ansi::Milliseconds> DoorHost::NextTimeLimit() const {
   if (!running_) return std::nullopt;
-  return Earliest(lastKeyAt_ + settings_.idleLimit, endsAt_);
+  return posix::Earliest(lastKeyAt_ + settings_.idleLimit, endsAt_);
 }
 
 // Only while the program waits for a key: no save is ever under way then.

@@ -8,10 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string_view>
 #include <utility>
 
@@ -19,6 +17,7 @@
 #include "control_sequences.h"
 #include "cursor_shape.h"
 #include "end_placement.h"
+#include "poll_clock.h"
 #include "write_all.h"
 
 namespace console::terminal {
@@ -36,22 +35,7 @@ constexpr std::size_t kReadChunk = 1024;
 // that it does not land on the shell's command line.
 constexpr ansi::Milliseconds kAttributesReplyWait = 100;
 
-ansi::Milliseconds Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<ansi::Milliseconds>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
-
-std::optional<ansi::Milliseconds> Earliest(std::optional<ansi::Milliseconds> a, std::optional<ansi::Milliseconds> b) {
-  if (!a) return b;
-  if (!b) return a;
-  return std::min(*a, *b);
-}
-
-int PollTimeout(std::optional<ansi::Milliseconds> wake) {
-  if (!wake) return -1;  // nothing waits: block until something happens
-  return static_cast<int>(std::clamp<ansi::Milliseconds>(*wake - Now(), 0, INT_MAX));
-}
+ansi::Milliseconds Now() { return posix::MonotonicMilliseconds(); }
 
 // The lines already on the terminal go up into its scrollback: line feeds on the
 // bottom row, as many as the terminal has rows.
@@ -271,7 +255,8 @@ void TerminalHost::DiscardQueuedKeys() {
 // deadline or `until`, whichever comes first, and handles what came.
 void TerminalHost::AwaitInput(std::optional<ansi::Milliseconds> until) {
   std::array<pollfd, 2> watched{{{state_ == State::Lost ? -1 : tty_, POLLIN, 0}, {signals_.EventFd(), POLLIN, 0}}};
-  const int ready = poll(watched.data(), watched.size(), PollTimeout(Earliest(session_.Decoder().Deadline(), until)));
+  const int ready =
+      poll(watched.data(), watched.size(), posix::PollTimeout(posix::Earliest(session_.Decoder().Deadline(), until)));
   if (ready > 0) {
     if (watched[1].revents != 0) HandleSignals();
     if (watched[0].revents != 0) ReadTerminal();
