@@ -19,9 +19,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "await_condition.h"
 #include "enigma_board.h"
 #include "generator.h"
 #include "key_codes.h"
@@ -53,7 +53,6 @@ constexpr int kLastWindow = 8;
 constexpr const char* kInetd = "/usr/sbin/inetd";
 // Long enough for the board to see a dead line and end its door on a busy machine.
 constexpr auto kDoorEndBound = 30s;
-constexpr auto kPoll = 20ms;
 
 // A key as the caller's terminal sends it to tmux (which gives it to SyncTERM as that key),
 // and the PC key the program reads.
@@ -232,12 +231,7 @@ class BoardDoors : public testing::TestWithParam<DoorLink> {
   }
 
   bool AwaitDoorsEnded(int count) {
-    const auto until = std::chrono::steady_clock::now() + kDoorEndBound;
-    while (board_->DoorsEnded() < count) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(kPoll);
-    }
-    return true;
+    return testing_support::AwaitCondition([&] { return board_->DoorsEnded() >= count; }, kDoorEndBound);
   }
 
   std::string Story() const { return caller_->Screen().ScreenText() + "\n" + board_->Story(); }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "await_condition.h"
 #include "terminal_rig.h"
 
 namespace {
@@ -186,10 +187,7 @@ bool WritesStandardOutput(pid_t process) {
 }
 
 bool AwaitWritingStandardOutput(pid_t process) {
-  const auto until = std::chrono::steady_clock::now() + kWritingWait;
-  while (!WritesStandardOutput(process))
-    if (std::chrono::steady_clock::now() > until || usleep(1000) != 0) return false;
-  return true;
+  return testing_support::AwaitCondition([&] { return WritesStandardOutput(process); }, kWritingWait);
 }
 
 // A pipe that holds nothing more: the next write to it waits for a reader.

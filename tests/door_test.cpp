@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "await_condition.h"
 #include "cp437.h"
 #include "generator.h"
 #include "key_codes.h"
@@ -51,7 +52,6 @@ using testing_support::ScratchDirectory;
 using testing_support::ScriptedHost;
 
 constexpr auto kLimit = std::chrono::seconds(60);  // any one wait; a busy machine is slow, not stuck
-constexpr auto kPollStep = std::chrono::milliseconds(20);
 constexpr char kNote[] = "Press a key to begin.";
 constexpr std::size_t kSavedFileSize = 25 * 81 + 62;
 constexpr int kCannotStart = 1;
@@ -113,14 +113,7 @@ std::vector<std::uint8_t> ExpectedFile(const Script& script) {
 
 // --- Processes and sockets ------------------------------------------------------------------
 
-bool WaitFor(const std::function<bool()>& condition) {
-  const auto until = Clock::now() + kLimit;
-  while (!condition()) {
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(kPollStep);
-  }
-  return true;
-}
+bool WaitFor(const std::function<bool()>& condition) { return testing_support::AwaitCondition(condition, kLimit); }
 
 constexpr int kPassedDescriptor = 3;
 
@@ -523,7 +516,8 @@ int UnreadBytes(int fd) {
 // apart, and the form must still be saved, not left by an Esc. The device attributes reply
 // ends the door's wait for replies first, so that the ESC meets the Esc deadline itself.
 TEST(DoorLinks, AnAltSWhoseEscAndSArriveApartStillSaves) {
-  constexpr auto kSplit = std::chrono::milliseconds(150);
+  // The link's own gap between the two writes, the thing under test; not a wait for anything.
+  constexpr auto kLinkGap = std::chrono::milliseconds(150);
   ScratchDirectory folder("door_split_save");
   int pair[2];
   socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
@@ -535,7 +529,7 @@ TEST(DoorLinks, AnAltSWhoseEscAndSArriveApartStillSaves) {
   form.pop_back();
   line.Send("\x1b[?62c " + Wire(form) + "\x1b");
   ASSERT_TRUE(WaitFor([&] { return UnreadBytes(pair[0]) == 0; }));
-  std::this_thread::sleep_for(kSplit);
+  std::this_thread::sleep_for(kLinkGap);
   line.Send("s");
   EXPECT_TRUE(line.ReadToEnd());
   EXPECT_EQ(WaitExit(pid), 0);

@@ -241,12 +241,12 @@ TEST(SourceTree, EveryMapIsNamedInTheMapAboveIt) {
   }
 }
 
-TEST(SourceTree, EveryFolderThatBuildsHasAMap) {
+TEST(SourceTree, EveryFolderThatBuildsOrHoldsCodeHasAMap) {
   const std::vector<std::string> files = TrackedFiles();
   if (files.empty()) GTEST_SKIP() << "not a git checkout";
   const std::set<std::string> maps = MapsIn(files);
   for (const std::string& file : files) {
-    if (NameOf(file) != "CMakeLists.txt") continue;
+    if (NameOf(file) != "CMakeLists.txt" && !IsCode(file)) continue;
     EXPECT_TRUE(maps.contains(FolderOf(file) + std::string(kMapName))) << FolderOf(file) << " has no README.md";
   }
 }

@@ -56,11 +56,20 @@ const boxOf = (page, selector) =>
 
 const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 
-// A tap, and the click the browser makes of it, which may come after the touch has ended.
+// A tap, and the click the browser makes of it, which may come after the touch has ended:
+// the document hears the click last, once the page's own handlers have taken it.
 async function tap(page, selector) {
   const clicked = page.$eval(
     selector,
-    (element) => new Promise((resolve) => element.addEventListener('click', () => setTimeout(resolve), { once: true })),
+    (element) =>
+      new Promise((resolve) => {
+        const heard = (event) => {
+          if (!element.contains(event.target)) return;
+          element.ownerDocument.removeEventListener('click', heard);
+          resolve();
+        };
+        element.ownerDocument.addEventListener('click', heard);
+      }),
   );
   await page.tap(selector);
   await clicked;

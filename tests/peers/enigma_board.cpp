@@ -10,8 +10,8 @@
 #include <iterator>
 #include <map>
 #include <stdexcept>
-#include <thread>
 
+#include "await_condition.h"
 #include "detached_run.h"
 #include "loopback.h"
 #include "peer_location.h"
@@ -26,7 +26,6 @@ using namespace std::chrono_literals;
 // board that has not started by then will not.
 constexpr auto kStartBound = 120s;
 constexpr auto kStopBound = 10s;
-constexpr auto kPoll = 20ms;
 constexpr const char* kStartedLine = "System started!";
 constexpr const char* kDoorEndedEntry = "\"msg\":\"Door exited\"";
 
@@ -68,14 +67,9 @@ EnigmaBoard::~EnigmaBoard() { Stop(); }
 void EnigmaBoard::Stop() {
   if (board_ < 0) return;
   ::kill(-board_, SIGTERM);
-  const auto until = std::chrono::steady_clock::now() + kStopBound;
-  while (!Ended(board_)) {
-    if (std::chrono::steady_clock::now() > until) {
-      ::kill(-board_, SIGKILL);
-      ::waitpid(board_, nullptr, 0);
-      break;
-    }
-    std::this_thread::sleep_for(kPoll);
+  if (!testing_support::AwaitCondition([&] { return Ended(board_); }, kStopBound)) {
+    ::kill(-board_, SIGKILL);
+    ::waitpid(board_, nullptr, 0);
   }
   board_ = -1;
 }
@@ -126,17 +120,20 @@ void EnigmaBoard::Start() {
 }
 
 void EnigmaBoard::AwaitListening() {
-  const auto until = std::chrono::steady_clock::now() + kStartBound;
-  while (ReadWhole(folder_ / "board.out").find(kStartedLine) == std::string::npos) {
-    if (Ended(board_)) {
-      board_ = -1;
-      throw std::runtime_error("the board ended at its start:\n" + Story());
-    }
-    if (std::chrono::steady_clock::now() > until) {
-      Stop();
-      throw std::runtime_error("the board did not start:\n" + Story());
-    }
-    std::this_thread::sleep_for(kPoll);
+  bool ended = false;
+  const bool started = testing_support::AwaitCondition(
+      [&] {
+        ended = Ended(board_);
+        return ended || ReadWhole(folder_ / "board.out").find(kStartedLine) != std::string::npos;
+      },
+      kStartBound);
+  if (ended) {
+    board_ = -1;
+    throw std::runtime_error("the board ended at its start:\n" + Story());
+  }
+  if (!started) {
+    Stop();
+    throw std::runtime_error("the board did not start:\n" + Story());
   }
 }
 

@@ -12,7 +12,8 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
-#include <thread>
+
+#include "await_condition.h"
 
 namespace testing_support {
 
@@ -21,7 +22,6 @@ namespace {
 constexpr const char* kInetd = "/usr/sbin/inetd";
 // A busy machine is slow, not stuck.
 constexpr auto kListenBound = std::chrono::seconds(60);
-constexpr auto kPollStep = std::chrono::milliseconds(20);
 
 sockaddr_in Loopback(int port) {
   sockaddr_in address{};
@@ -75,16 +75,13 @@ PrivateInetd::PrivateInetd(const std::filesystem::path& folder, const std::strin
     ::execl(kInetd, kInetd, "-d", "-i", "-R", "1000", config.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  const auto until = std::chrono::steady_clock::now() + kListenBound;
-  while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
-    const int fd = ConnectToLoopback(port_);
-    if (fd >= 0) {
-      ::close(fd);
-      listening_ = true;
-      break;
-    }
-    std::this_thread::sleep_for(kPollStep);
-  }
+  listening_ = pid_ > 0 && AwaitCondition(
+                               [&] {
+                                 const int fd = ConnectToLoopback(port_);
+                                 if (fd >= 0) ::close(fd);
+                                 return fd >= 0;
+                               },
+                               kListenBound);
 }
 
 PrivateInetd::~PrivateInetd() {

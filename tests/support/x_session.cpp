@@ -25,7 +25,6 @@ namespace {
 
 constexpr const char* kServer = "Xvfb";
 constexpr int kScreenDepth = 24;
-constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr auto kProgramEndLimit = std::chrono::seconds(30);
 constexpr auto kSessionLimit = std::chrono::seconds(240);
 constexpr int kServerStartLimitMs = 20000;
@@ -104,15 +103,6 @@ Window ViewableWindowOf(Display* display, pid_t pid) {
 }
 
 }  // namespace
-
-bool AwaitCondition(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(kPollInterval);
-  }
-  return true;
-}
 
 XSession::XSession(int width, int height) {
   server_ =

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "await_condition.h"
 #include "png_file.h"
 
 namespace testing_support {
@@ -107,8 +108,5 @@ class WindowProgram {
   std::string outputPath_;
   std::optional<int> status_;
 };
-
-// Polls `done` every few milliseconds until it holds or the generous limit has passed.
-bool AwaitCondition(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30));
 
 }  // namespace testing_support
