@@ -457,35 +457,63 @@ TEST(DoorLinks, TheDropFilesSocketCarriesTelnet) {
   ExpectSavedFor(folder.path(), form);
 }
 
-// ENiGMA's socket doors: no descriptor passed (handle -1), the port to connect to on the
-// command line; the test listens as the BBS would.
-TEST(DoorLinks, ConnectGoesToThePortTheBbsGives) {
-  ScratchDirectory folder("door_connect");
-  const fs::path drop = folder.path() / "door32.sys";
-  std::ofstream(drop, std::ios::binary) << Door32("2", "-1", "30", "1");
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  socklen_t length = sizeof address;
+// A listening socket on a loopback address of that family and its port, or -1 where the
+// machine has no such loopback.
+std::pair<int, int> ListenOnLoopback(int family) {
+  const int listener = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_storage address{};
+  socklen_t length = 0;
+  if (family == AF_INET6) {
+    auto& v6 = reinterpret_cast<sockaddr_in6&>(address);
+    v6.sin6_family = AF_INET6;
+    v6.sin6_addr = in6addr_loopback;
+    length = sizeof v6;
+  } else {
+    auto& v4 = reinterpret_cast<sockaddr_in&>(address);
+    v4.sin_family = AF_INET;
+    v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    length = sizeof v4;
+  }
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener, 1) != 0) {
+    if (listener >= 0) close(listener);
+    return {-1, 0};
+  }
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  listen(listener, 1);
-  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  const pid_t pid = Spawn({APPGEN_BINARY, "--door", drop.string(), "--inbox", folder.path().string(), "--connect",
-                           "127.0.0.1:" + std::to_string(ntohs(address.sin_port))},
-                          devNull, devNull, 2);
-  close(devNull);
-  pollfd waiting{listener, POLLIN, 0};
-  ASSERT_EQ(poll(&waiting, 1, static_cast<int>(std::chrono::milliseconds(kLimit).count())), 1);
-  Line line(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
-  close(listener);
-  ASSERT_TRUE(line.ReadUntil(kNote));
-  const Script form = FormFor(5);
-  line.Send(" " + Wire(form));
-  EXPECT_TRUE(line.ReadToEnd());
-  EXPECT_EQ(WaitExit(pid), 0);
-  ExpectSavedFor(folder.path(), form);
+  const in_port_t port = family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port
+                                            : reinterpret_cast<sockaddr_in&>(address).sin_port;
+  return {listener, ntohs(port)};
+}
+
+// ENiGMA½'s socket doors: the BBS listens, the door connects to the port it is given, an
+// IPv6 host written in brackets as in a URL.
+TEST(DoorLinks, ConnectGoesToThePortTheBbsGives) {
+  const struct {
+    int family;
+    const char* host;
+  } kAddresses[] = {{AF_INET, "127.0.0.1"}, {AF_INET6, "[::1]"}};
+  for (const auto& address : kAddresses) {
+    SCOPED_TRACE(address.host);
+    const auto [listener, port] = ListenOnLoopback(address.family);
+    if (listener < 0) continue;  // no IPv6 loopback on this machine
+    ScratchDirectory folder("door_connect");
+    const fs::path drop = folder.path() / "door32.sys";
+    std::ofstream(drop, std::ios::binary) << Door32("2", "-1", "30", "1");
+    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const pid_t pid = Spawn({APPGEN_BINARY, "--door", drop.string(), "--inbox", folder.path().string(), "--connect",
+                             std::string(address.host) + ":" + std::to_string(port)},
+                            devNull, devNull, 2);
+    close(devNull);
+    pollfd waiting{listener, POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, static_cast<int>(std::chrono::milliseconds(kLimit).count())), 1);
+    Line line(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+    close(listener);
+    ASSERT_TRUE(line.ReadUntil(kNote));
+    const Script form = FormFor(5);
+    line.Send(" " + Wire(form));
+    EXPECT_TRUE(line.ReadToEnd());
+    EXPECT_EQ(WaitExit(pid), 0);
+    ExpectSavedFor(folder.path(), form);
+  }
 }
 
 // Without a drop file, standard input and output; the end of input is the caller gone.

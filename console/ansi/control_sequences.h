@@ -71,6 +71,8 @@ constexpr std::string_view kRestoreEscapeOnAlt = "\x1b[?1036r";
 // terminal answers: a kitty reply arriving before the attributes means support.
 constexpr std::string_view kKittyKeyboardQuery = "\x1b[?u";
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+// Where the cursor is; after a move to the far corner, how large the screen is (a BBS client).
+constexpr std::string_view kCursorPositionQuery = "\x1b[6n";
 constexpr std::string_view kKittyPushDisambiguate = "\x1b[>1u";
 constexpr std::string_view kKittyPop = "\x1b[<u";
 

@@ -24,11 +24,9 @@ namespace sequences = ansi::sequences;
 
 namespace {
 
-constexpr ansi::Milliseconds kMillisecondsPerMinute = 60'000;
 constexpr int kNoteRow = 12;
 constexpr int kMessageRow = kRows;
 constexpr int kFarCorner = 255;
-constexpr std::string_view kCursorPositionQuery = "\x1b[6n";
 
 ansi::Milliseconds Now() { return posix::MonotonicMilliseconds(); }
 
@@ -47,7 +45,7 @@ std::string LineAt(int row, std::string_view text) {
 // and a reply that says otherwise repaints it.
 std::string StartQueries() {
   std::string out = sequences::CursorPosition(kFarCorner, kFarCorner);
-  out += kCursorPositionQuery;
+  out += sequences::kCursorPositionQuery;
   out += sequences::kDeviceAttributesQuery;
   return out;
 }

@@ -34,10 +34,12 @@ bool IsSocket(int fd) {
   return ::fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
-// A port alone is on this machine, where the BBS that gave it listens.
+// A port alone is on this machine, where the BBS that gave it listens; an IPv6 host is
+// written in brackets, as in a URL.
 int Connect(const std::string& address, std::string& error) {
   const std::size_t colon = address.rfind(':');
-  const std::string host = colon == std::string::npos ? kLoopback : address.substr(0, colon);
+  std::string host = colon == std::string::npos ? kLoopback : address.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);  // [::1]
   const std::string port = colon == std::string::npos ? address : address.substr(colon + 1);
   addrinfo hints{};
   hints.ai_socktype = SOCK_STREAM;
