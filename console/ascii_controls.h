@@ -5,6 +5,7 @@
 
 namespace console::ascii {
 
+constexpr std::uint8_t kNul = 0x00;
 constexpr std::uint8_t kBell = 0x07;
 constexpr std::uint8_t kBackspace = 0x08;
 constexpr std::uint8_t kLineFeed = 0x0A;

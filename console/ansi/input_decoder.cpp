@@ -22,7 +22,6 @@ constexpr std::uint8_t kParameterSeparator = ';';
 constexpr std::uint8_t kSubparameterSeparator = ':';
 // Ctrl-\, the Unix quit key, is the break key.
 constexpr std::uint8_t kBreakByte = 0x1C;
-constexpr std::uint8_t kNul = 0;
 constexpr std::uint8_t kKittyFlagsFinal = 'u';
 constexpr std::uint8_t kDeviceAttributesFinal = 'c';
 constexpr std::uint8_t kReplyMarker = '?';
@@ -382,7 +381,7 @@ void InputDecoder::Take(std::uint8_t byte) {
 // Enter, and it is no key.
 void InputDecoder::TakeGround(std::uint8_t byte) {
   const bool afterCarriageReturn = std::exchange(afterCarriageReturn_, byte == ascii::kCarriageReturn);
-  if (afterCarriageReturn && (byte == ascii::kLineFeed || byte == kNul)) return;
+  if (afterCarriageReturn && (byte == ascii::kLineFeed || byte == ascii::kNul)) return;
   if (byte == ascii::kEscape) {
     state_ = State::Escape;
     escapePrefix_ = false;

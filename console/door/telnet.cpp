@@ -1,5 +1,7 @@
 #include "telnet.h"
 
+#include "ascii_controls.h"
+
 namespace console::door {
 
 namespace {
@@ -8,9 +10,6 @@ constexpr std::uint8_t kInterpretAsCommand = 255;
 constexpr std::uint8_t kSubnegotiationEnd = 240;
 constexpr std::uint8_t kSubnegotiationBegin = 250;
 constexpr std::uint8_t kFirstOptionVerb = 251;  // WILL, WONT, DO, DONT: 251 to 254
-constexpr char kCarriageReturn = '\r';
-constexpr std::uint8_t kNul = 0;
-constexpr std::uint8_t kLineFeed = '\n';
 
 }  // namespace
 
@@ -30,7 +29,7 @@ void TelnetDecoder::Take(std::span<const std::uint8_t> bytes, std::string& data)
       case State::Data: TakeData(byte, data); break;
       case State::AfterCarriageReturn:
         state_ = State::Data;
-        if (byte != kNul && byte != kLineFeed) TakeData(byte, data);
+        if (byte != ascii::kNul && byte != ascii::kLineFeed) TakeData(byte, data);
         break;
       case State::Command: TakeCommand(byte, data); break;
       case State::Option: state_ = State::Data; break;
@@ -50,7 +49,7 @@ void TelnetDecoder::TakeData(std::uint8_t byte, std::string& data) {
     return;
   }
   data.push_back(static_cast<char>(byte));
-  if (byte == kCarriageReturn) state_ = State::AfterCarriageReturn;
+  if (byte == ascii::kCarriageReturn) state_ = State::AfterCarriageReturn;
 }
 
 // IAC IAC is a data byte 255; the option verbs take one byte more, SB a whole string;
